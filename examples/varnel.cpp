@@ -1,0 +1,393 @@
+// varnel: the example program that drives the library's components from the command line.
+//
+//   varnel --help | --version
+//   varnel <command> --help
+//   varnel datacompare --master-db URI --target-db URI --table NAME [--key F1,F2]
+//                      [--script FILE] [--execute]
+//
+// Exit codes: 0 success, 1 the run reported errors (they are printed), 2 bad arguments.
+//
+// A command is one entry of the Commands table below: its name, a one-line summary, its usage
+// text and the function that runs it with the arguments after the command name.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "Strings.h"
+#include "Text.h"
+#include "qelConnection_FIBDB.h"
+#include "qelConnection_MyDACDB.h"
+#include "qelConnection_PGDACDB.h"
+#include "qelDBEngine.h"
+#include "qelSQL_Exec.h"
+#include "qelTableDataComparer.h"
+
+using namespace qel;
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitErrors = 1;
+constexpr int ExitUsage = 2;
+
+/// Bad command-line input: the message is printed with the usage hint, exit code 2.
+struct TUsageError {
+  std::string Text;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Database URIs: postgresql://, mysql:// (also mariadb://) and firebird://
+// user:password@host:port/database. User and password may be percent-encoded.
+
+struct TDatabaseURI {
+  TconnectionType ConnectionType = cnAbstract;
+  TDatabaseType DatabaseType = dbAbstract;
+  std::string User, Password, Host, Database;
+  int Port = 0;
+};
+
+std::string PercentDecode(const std::string& S) {
+  std::string R;
+  for (std::size_t I = 0; I < S.size(); ++I) {
+    if (S[I] == '%' && I + 2 < S.size()) {
+      const int V = StrToIntDef("$" + S.substr(I + 1, 2), -1);
+      if (V >= 0) {
+        R += static_cast<char>(V);
+        I += 2;
+        continue;
+      }
+    }
+    R += S[I];
+  }
+  return R;
+}
+
+TDatabaseURI ParseURI(const std::string& Option, const std::string& Text) {
+  TDatabaseURI U;
+  const std::size_t Scheme = Text.find("://");
+  if (Scheme == std::string::npos)
+    throw TUsageError{Option +
+                      ": not a database URI (scheme://user:password@host:port/db): " + Text};
+  const std::string Name = LowerCase(Text.substr(0, Scheme));
+  if (Name == "postgresql" || Name == "postgres") {
+    U.ConnectionType = cnPostgresDAC;
+    U.DatabaseType = dbPostgreSQL;
+  } else if (Name == "mysql" || Name == "mariadb") {
+    U.ConnectionType = cnMyDAC;
+    U.DatabaseType = dbMySQL;
+  } else if (Name == "firebird") {
+    U.ConnectionType = cnFIB;
+    U.DatabaseType = dbInterBase;
+  } else {
+    throw TUsageError{Option + ": unknown scheme \"" + Name + "\" (postgresql, mysql or firebird)"};
+  }
+  std::string Rest = Text.substr(Scheme + 3);
+  const std::size_t Slash = Rest.find('/');
+  std::string Authority = Rest.substr(0, Slash);
+  std::string Path = Slash == std::string::npos ? std::string() : Rest.substr(Slash + 1);
+  if (const std::size_t At = Authority.rfind('@'); At != std::string::npos) {
+    const std::string Cred = Authority.substr(0, At);
+    Authority = Authority.substr(At + 1);
+    const std::size_t Colon = Cred.find(':');
+    U.User = PercentDecode(Cred.substr(0, Colon));
+    if (Colon != std::string::npos) U.Password = PercentDecode(Cred.substr(Colon + 1));
+  }
+  if (const std::size_t Colon = Authority.rfind(':'); Colon != std::string::npos) {
+    U.Port = StrToIntDef(Authority.substr(Colon + 1), -1);
+    if (U.Port <= 0 || U.Port > 65535) throw TUsageError{Option + ": not a port number in " + Text};
+    Authority = Authority.substr(0, Colon);
+  }
+  U.Host = Authority;
+  if (U.DatabaseType == dbInterBase) {
+    // A Firebird database is a path on the server: firebird://h:3050//srv/db.fdb and
+    // firebird://h:3050/srv/db.fdb both name /srv/db.fdb; a single name is an alias, and a
+    // drive letter ("C:/db.fdb") a Windows path.
+    const bool Drive = Path.size() > 1 && Path[1] == ':';
+    if (!Path.empty() && Path[0] != '/' && !Drive && Path.find('/') != std::string::npos)
+      Path = "/" + Path;
+  }
+  U.Database = PercentDecode(Path);
+  if (U.Database.empty()) throw TUsageError{Option + ": the URI names no database: " + Text};
+  return U;
+}
+
+std::unique_ptr<TQELConnection> MakeConnection(const TDatabaseURI& U) {
+  auto C = std::make_unique<TQELConnection>(nullptr);
+  C->SetConnectionType(U.ConnectionType);
+  C->SetDatabaseType(U.DatabaseType);
+  TConnectionOptions& O = C->GetConnectionOptions();
+  O.HostName = U.Host;
+  O.Port = U.Port;
+  O.UserName = U.User;
+  O.Password = U.Password;
+  O.SetDatabaseName(U.Database);
+  if (U.DatabaseType == dbInterBase) C->GetIBServerOptions().SQLServerVersion = st_Firebird_25;
+  // Connection failures come back as the comparer's errors; nothing is shown twice.
+  C->OnErrorMessage = [](TObject*, const std::string&) {};
+  return C;
+}
+
+/// The primary key columns of Table, in key order, read from the catalog of C (which is
+/// connected for it); empty when the table has none or cannot be read.
+std::vector<std::string> PrimaryKey(TQELConnection& C, const std::string& Table) {
+  std::vector<std::string> Keys;
+  std::string SQL;
+  switch (C.GetDatabaseType()) {
+    case dbPostgreSQL:
+      SQL =
+          "select a.attname from pg_catalog.pg_index i join pg_catalog.pg_attribute a on "
+          "a.attrelid = i.indrelid and a.attnum = any(i.indkey) where i.indisprimary and "
+          "i.indrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(" +
+          QuotedStr(LowerCase(Table)) +
+          ")) order by pg_catalog.array_position(i.indkey::int2[], a.attnum)";
+      break;
+    case dbMySQL:
+      SQL =
+          "select column_name from information_schema.key_column_usage where table_schema = "
+          "database() and table_name = " +
+          QuotedStr(Table) + " and constraint_name = 'PRIMARY' order by ordinal_position";
+      break;
+    case dbInterBase:
+      SQL =
+          "select s.rdb$field_name from rdb$relation_constraints c join rdb$index_segments s "
+          "on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = " +
+          QuotedStr(UpperCase(Table)) +
+          " and c.rdb$constraint_type = 'PRIMARY KEY' order by s.rdb$field_position";
+      break;
+    default:
+      return Keys;
+  }
+  try {
+    if (!C.GetConnected()) C.SetConnected(true);
+    if (!C.GetConnected()) return Keys;
+    std::unique_ptr<TQELQuery> Q(C.CreateQuery(nullptr));
+    if (!Q) return Keys;
+    Q->SetParamCheck(false);
+    Q->SetSQLText(SQL);
+    Q->Open();
+    for (; !Q->GetEof(); Q->Next()) Keys.push_back(Trim(Q->Fields().Fields(0)->AsString()));
+    Q->Close();
+  } catch (const std::exception&) {
+    Keys.clear();  // the comparer reports what is wrong with the table
+  }
+  return Keys;
+}
+
+std::vector<std::string> SplitList(const std::string& Text) {
+  std::vector<std::string> Items;
+  std::size_t B = 0;
+  while (B <= Text.size()) {
+    std::size_t E = Text.find(',', B);
+    if (E == std::string::npos) E = Text.size();
+    const std::string Item = Trim(Text.substr(B, E - B));
+    if (!Item.empty()) Items.push_back(Item);
+    B = E + 1;
+  }
+  return Items;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+
+/// The value of an option that takes one: "--name value" or "--name=value".
+bool TakeValue(const std::vector<std::string>& Args, std::size_t& I, const std::string& Name,
+               std::string& Value) {
+  const std::string& A = Args[I];
+  if (A == Name) {
+    if (I + 1 >= Args.size()) throw TUsageError{Name + " needs a value"};
+    Value = Args[++I];
+    return true;
+  }
+  if (A.rfind(Name + "=", 0) == 0) {
+    Value = A.substr(Name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// datacompare
+
+void DataCompareHelp(std::ostream& Out) {
+  Out << "Usage: varnel datacompare --master-db URI --target-db URI --table NAME\n"
+         "                          [--key F1,F2] [--script FILE] [--execute]\n"
+         "\n"
+         "Compares the rows of table NAME in the master and the target database (both read\n"
+         "ordered by key) and produces the INSERT, UPDATE and DELETE statements that make the\n"
+         "target's rows equal to the master's.\n"
+         "\n"
+         "  --master-db URI   the database the rows are taken from\n"
+         "  --target-db URI   the database to make equal to the master\n"
+         "  --table NAME      the table, on both sides\n"
+         "  --key F1,F2       the key fields; by default each side's primary key, and without\n"
+         "                    one every column (rows are then matched by all their values)\n"
+         "  --script FILE     write the statements to FILE (large values to FILE with the\n"
+         "                    extension .LOB, which the script names with SET BLOBFILE)\n"
+         "  --execute         run the statements on the target; with --script the written\n"
+         "                    script is run, else each statement runs as it is found\n"
+         "  --help            this text\n"
+         "\n"
+         "Without --script and --execute the statements are written to standard output.\n"
+         "URIs: postgresql://user:password@host:port/database\n"
+         "      mysql://user:password@host:port/database\n"
+         "      firebird://user:password@host:port/path/to/database.fdb\n"
+         "\n"
+         "The last line of output is the summary: Equal: n, Inserted: n, Updated: n,\n"
+         "Deleted: n, All: n.\n";
+}
+
+int DataCompareRun(const std::vector<std::string>& Args) {
+  std::string MasterURI, TargetURI, Table, Script, KeyList;
+  bool Execute = false;
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    std::string V;
+    if (Args[I] == "--help" || Args[I] == "-h") {
+      DataCompareHelp(std::cout);
+      return ExitOk;
+    }
+    if (TakeValue(Args, I, "--master-db", V)) {
+      MasterURI = V;
+    } else if (TakeValue(Args, I, "--target-db", V)) {
+      TargetURI = V;
+    } else if (TakeValue(Args, I, "--table", V)) {
+      Table = V;
+    } else if (TakeValue(Args, I, "--key", V)) {
+      KeyList = V;
+      if (SplitList(KeyList).empty()) throw TUsageError{"--key names no field"};
+    } else if (TakeValue(Args, I, "--script", V)) {
+      Script = V;
+    } else if (Args[I] == "--execute") {
+      Execute = true;
+    } else {
+      throw TUsageError{"unknown argument: " + Args[I]};
+    }
+  }
+  if (MasterURI.empty()) throw TUsageError{"--master-db is required"};
+  if (TargetURI.empty()) throw TUsageError{"--target-db is required"};
+  if (Table.empty()) throw TUsageError{"--table is required"};
+  const TDatabaseURI MU = ParseURI("--master-db", MasterURI);
+  const TDatabaseURI TU = ParseURI("--target-db", TargetURI);
+
+  auto Master = MakeConnection(MU);
+  auto Target = MakeConnection(TU);
+  auto Exec = std::make_unique<TSQLExec>(nullptr);
+  Exec->DatabaseType = TU.DatabaseType;
+  auto Cmp = std::make_unique<TTableDataComparer>(nullptr);
+  Cmp->SetQELConnectionMaster(Master.get());
+  Cmp->SetQELConnectionTarget(Target.get());
+  Cmp->SetTableNameMaster(Table);
+  Cmp->SetTableNameTarget(Table);
+  Cmp->OnErrorMessage = [](TObject*, const std::string& Text) { std::cerr << Text << '\n'; };
+  std::string Summary;
+  Cmp->OnLogNextLine = [&Summary](TObject*, const std::string& Text) {
+    if (Text.rfind("Equal: ", 0) == 0) Summary = Text;
+  };
+  // Rows pair by key: the given one, else each side's primary key.
+  std::vector<std::string> KeysM = SplitList(KeyList), KeysT = KeysM;
+  if (KeyList.empty()) {
+    KeysM = PrimaryKey(*Master, Table);
+    KeysT = PrimaryKey(*Target, Table);
+    if (KeysM.size() != KeysT.size()) {
+      KeysM.clear();
+      KeysT.clear();
+    }
+  }
+  for (const std::string& K : KeysM) Cmp->GetTableOptionsMaster().GetKeyFields().Add(K);
+  for (const std::string& K : KeysT) Cmp->GetTableOptionsTarget().GetKeyFields().Add(K);
+  // The header would reconnect through statements this program has no use for.
+  Cmp->GetScriptOptions().Connect = false;
+
+  const bool Immediate = Execute && Script.empty();
+  if (Immediate) {
+    Cmp->SetUpdateImmediately(true);
+    Cmp->SetScriptFileName("");
+  } else if (!Script.empty()) {
+    Cmp->SetScriptFileName(Script);
+    Cmp->SetSQLExec(Exec.get());
+  } else {
+    Cmp->SetScriptFileName("");
+    Cmp->SetSQLExec(Exec.get());
+  }
+
+  const bool Ran = Cmp->CompareData();
+  bool Failed = !Ran || Cmp->MsgManager.GetIsErr();
+
+  if (Ran && !Failed && Script.empty() && !Execute) {
+    TStringList Lines;
+    Exec->GetScript(Lines, false);
+    std::cout << Lines.GetText();
+  }
+  if (Ran && !Failed && Execute && !Script.empty() && Exec->GetStatementsCount() > 0) {
+    // The written script, large values read back from its side file.
+    Exec->SetConnection(Target.get());
+    Exec->OnErrorMessage = [](TObject*, const std::string& Text) { std::cerr << Text << '\n'; };
+    Exec->OnLogNextLine = [](TObject*, const std::string&) {};
+    if (!Exec->ExecuteScript()) Failed = true;
+  }
+  Cmp->SetSQLExec(nullptr);
+  if (!Summary.empty()) std::cout << Summary << '\n';
+  return Failed ? ExitErrors : ExitOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct TCommand {
+  const char* Name;
+  const char* Summary;
+  void (*Help)(std::ostream& Out);
+  int (*Run)(const std::vector<std::string>& Args);
+};
+
+const TCommand Commands[] = {
+    {"datacompare", "make the rows of a target table equal to those of a master table",
+     DataCompareHelp, DataCompareRun},
+};
+
+void MainHelp(std::ostream& Out) {
+  Out << "Usage: varnel <command> [options]\n"
+         "       varnel <command> --help\n"
+         "       varnel --help | --version\n"
+         "\n"
+         "Commands:\n";
+  for (const TCommand& C : Commands) {
+    std::string Name = C.Name;
+    Name.resize(14, ' ');
+    Out << "  " << Name << C.Summary << '\n';
+  }
+  Out << "\nExit codes: 0 success, 1 the run reported errors, 2 bad arguments.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> Args(argv + 1, argv + argc);
+  if (Args.empty()) {
+    MainHelp(std::cerr);
+    return ExitUsage;
+  }
+  if (Args[0] == "--help" || Args[0] == "-h") {
+    MainHelp(std::cout);
+    return ExitOk;
+  }
+  if (Args[0] == "--version") {
+    std::cout << "varnel " << QEL_VERSION << '\n';
+    return ExitOk;
+  }
+  for (const TCommand& C : Commands) {
+    if (Args[0] != C.Name) continue;
+    try {
+      return C.Run(std::vector<std::string>(Args.begin() + 1, Args.end()));
+    } catch (const TUsageError& E) {
+      std::cerr << "varnel " << C.Name << ": " << E.Text << '\n'
+                << "Try 'varnel " << C.Name << " --help'.\n";
+      return ExitUsage;
+    }
+  }
+  std::cerr << "varnel: unknown command: " << Args[0] << "\nTry 'varnel --help'.\n";
+  return ExitUsage;
+}
