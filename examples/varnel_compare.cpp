@@ -1,7 +1,9 @@
 // varnel compare: reads the master and the target schema from DDL scripts with the script
-// extractor of the dialect, and prints the comparer's update script.
+// extractor of the dialect, or from a live database with its catalog extractor, and prints the
+// comparer's update script; with --execute it also runs the script on the target database.
 //
-//   varnel compare --dialect postgresql --master FILE... --target FILE...
+//   varnel compare --dialect postgresql (--master FILE... | --master-db URI)
+//                  (--target FILE... | --target-db URI) [--execute]
 //
 // Everything this file does is reading the arguments, setting the components' properties and
 // printing what they produced.
@@ -12,8 +14,11 @@
 #include "Strings.h"
 #include "qelCustomScriptExtract.h"
 #include "qelDBStructure.h"
+#include "qelPGDatabaseExtract.h"
 #include "qelPGScriptExtract.h"
+#include "qelSQL_Exec.h"
 #include "qelVarnel.h"
+#include "varnel_db.h"
 
 #ifndef QEL_VERSION
 #define QEL_VERSION "0.0.0"
@@ -50,9 +55,27 @@ std::unique_ptr<TCustomScriptExtract> MakeExtractor(TDatabaseType DatabaseType) 
   }
 }
 
+/// The catalog extractor of a dialect.
+std::unique_ptr<TCustomDBExtract> MakeDBExtractor(TDatabaseType DatabaseType) {
+  switch (DatabaseType) {
+    case dbPostgreSQL:
+      return std::make_unique<TPGDBExtract>(nullptr);
+    default:
+      return nullptr;
+  }
+}
+
+/// One side of the comparison: read from scripts or from a database.
+struct TSide {
+  std::unique_ptr<TCustomExtract> Extract;
+  std::unique_ptr<TQELConnection> Connection;
+};
+
 struct TArguments {
   std::string Dialect;
   std::vector<std::string> Master, Target;
+  std::string MasterDB, TargetDB;
+  bool Execute = false;
   bool Help = false;
   bool Version = false;
 };
@@ -94,14 +117,23 @@ std::string ReadArguments(const std::vector<std::string>& Args, TArguments& A) {
     } else if (TakeValue(Args, I, "--target", Value, Error)) {
       if (!Error.empty()) return Error;
       A.Target.push_back(Value);
+    } else if (TakeValue(Args, I, "--master-db", Value, Error)) {
+      if (!Error.empty()) return Error;
+      A.MasterDB = Value;
+    } else if (TakeValue(Args, I, "--target-db", Value, Error)) {
+      if (!Error.empty()) return Error;
+      A.TargetDB = Value;
+    } else if (Args[I] == "--execute") {
+      A.Execute = true;
     } else {
       return "unknown argument: " + Args[I];
     }
   }
   if (A.Help || A.Version) return std::string();
   if (A.Dialect.empty()) return "--dialect is required";
-  if (A.Master.empty()) return "--master is required";
-  if (A.Target.empty()) return "--target is required";
+  if (A.Master.empty() == A.MasterDB.empty()) return "give either --master or --master-db";
+  if (A.Target.empty() == A.TargetDB.empty()) return "give either --target or --target-db";
+  if (A.Execute && A.TargetDB.empty()) return "--execute needs --target-db";
   for (const auto* Names : {&A.Master, &A.Target})
     for (const std::string& Name : *Names) {
       if (Name.empty()) return "an empty file name";
@@ -163,20 +195,24 @@ const char* const CompareSummary =
     "print the update script that turns a target schema into a master schema";
 
 void CompareHelp(std::ostream& Out) {
-  Out << "Usage: varnel compare --dialect NAME --master FILE [--master FILE...]\n"
-         "                      --target FILE [--target FILE...]\n"
+  Out << "Usage: varnel compare --dialect NAME (--master FILE... | --master-db URI)\n"
+         "                      (--target FILE... | --target-db URI) [--execute]\n"
          "\n"
          "Reads the master schema (the one wanted) and the target schema (the one to change)\n"
-         "from DDL scripts and prints the update script that turns the target into the master.\n"
+         "from DDL scripts or live databases and prints the update script that turns the\n"
+         "target into the master.\n"
          "\n"
-         "  --dialect NAME  the SQL dialect of the scripts: postgresql\n"
-         "  --master FILE   a script of the master schema; repeat for several, read in order\n"
-         "  --target FILE   a script of the target schema; repeat for several, read in order\n"
-         "  --help          this text\n"
+         "  --dialect NAME    the SQL dialect of the scripts: postgresql\n"
+         "  --master FILE     a script of the master schema; repeat for several, read in order\n"
+         "  --target FILE     a script of the target schema; repeat for several, read in order\n"
+         "  --master-db URI   read the master schema from a database instead\n"
+         "  --target-db URI   read the target schema from a database instead\n"
+         "  --execute         run the update script on the target database (--target-db)\n"
+         "  --help            this text\n"
          "  --version       the program's version\n"
          "\n"
          "A file name may hold the wildcards * and ? in its last part; the files it matches\n"
-         "are read in name order.\n"
+         "are read in name order. URI: postgresql://user:password@host:port/database.\n"
          "\n"
          "The update script goes to standard output, messages to standard error.\n"
          "Exit codes: 0 the comparison succeeded, 1 the scripts could not be read or compared\n"
@@ -207,32 +243,50 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     return ExitUsage;
   }
 
-  // The components: a holder and a script extractor for each side, and the comparer over them.
-  // The comparer writes the script into an executor of its own, in the target's dialect.
+  // The components: a holder and an extractor for each side (scripts or a database), and the
+  // comparer over them. The comparer writes the script into an executor of its own, in the
+  // target's dialect.
   TDBStructure MasterHolder(nullptr), TargetHolder(nullptr);
-  std::unique_ptr<TCustomScriptExtract> MasterExtract = MakeExtractor(Dialect->DatabaseType);
-  std::unique_ptr<TCustomScriptExtract> TargetExtract = MakeExtractor(Dialect->DatabaseType);
+  TSide MasterSide, TargetSide;
   TVarnel Comparer(nullptr);
   // The messages are printed from the comparer's list after each step, not as they come.
   const TErrorMessageEvent Quiet = [](TObject*, const std::string&) {};
-  MasterExtract->Name = "Master";
-  TargetExtract->Name = "Target";
-  MasterExtract->SetDBStructure(&MasterHolder);
-  TargetExtract->SetDBStructure(&TargetHolder);
-  MasterExtract->SetOnErrorMessage(Quiet);
-  TargetExtract->SetOnErrorMessage(Quiet);
-  TStringList MasterFiles, TargetFiles;
-  FileNames(A.Master, MasterFiles);
-  FileNames(A.Target, TargetFiles);
-  MasterExtract->SetScriptFileNames(MasterFiles);
-  TargetExtract->SetScriptFileNames(TargetFiles);
+  auto MakeSide = [&](TSide& Side, const std::vector<std::string>& Files, const std::string& URI,
+                      const char* Option, const char* Name, TDBStructure& Holder) {
+    if (!URI.empty()) {
+      const TDatabaseURI U = ParseURI(Option, URI);
+      if (U.DatabaseType != Dialect->DatabaseType)
+        throw TUsageError{std::string(Option) + ": the database is not of the dialect " +
+                          A.Dialect};
+      Side.Connection = MakeConnection(U);
+      auto DB = MakeDBExtractor(Dialect->DatabaseType);
+      DB->SetConnection(Side.Connection.get());
+      Side.Extract = std::move(DB);
+    } else {
+      auto Script = MakeExtractor(Dialect->DatabaseType);
+      TStringList Names;
+      FileNames(Files, Names);
+      Script->SetScriptFileNames(Names);
+      Side.Extract = std::move(Script);
+    }
+    Side.Extract->Name = Name;
+    Side.Extract->SetDBStructure(&Holder);
+    Side.Extract->SetOnErrorMessage(Quiet);
+  };
+  try {
+    MakeSide(MasterSide, A.Master, A.MasterDB, "--master-db", "Master", MasterHolder);
+    MakeSide(TargetSide, A.Target, A.TargetDB, "--target-db", "Target", TargetHolder);
+  } catch (const TUsageError& E) {
+    Err << "varnel compare: " << E.Text << "\nTry 'varnel compare --help'.\n";
+    return ExitUsage;
+  }
 
   Comparer.Name = "Varnel";
   Comparer.OnErrorMessage = Quiet;
   Comparer.SetDBMaster(&MasterHolder);
   Comparer.SetDBTarget(&TargetHolder);
-  Comparer.SetExtractorMaster(MasterExtract.get());
-  Comparer.SetExtractorTarget(TargetExtract.get());
+  Comparer.SetExtractorMaster(MasterSide.Extract.get());
+  Comparer.SetExtractorTarget(TargetSide.Extract.get());
 
   // Extraction and comparison one after the other: the comparison starts a new message list,
   // and the extraction's messages (statements passed over, say) are worth showing too.
@@ -256,6 +310,23 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   Comparer.GetSQLExec()->GetScript(Lines, false);
   for (const std::string& Line : Lines) Out << Line << '\n';
   Out.flush();
+  if (!A.Execute) return ExitOk;
+
+  // The comparer's own executor runs the script statement by statement on the target.
+  auto* Exec = dynamic_cast<TSQLExec*>(Comparer.GetSQLExec());
+  if (!Exec) {
+    Err << "varnel compare: error: the update script has no executor to run it\n";
+    return ExitErrors;
+  }
+  Exec->OnErrorMessage = Quiet;
+  Exec->SetConnection(TargetSide.Connection.get());
+  const bool Executed = Exec->ExecuteScript();
+  PrintMessages(Exec->MsgManager, Err);
+  if (!Executed || Exec->MsgManager.GetIsErr()) {
+    if (!Exec->MsgManager.GetIsErr())
+      Err << "varnel compare: error: the update script did not run to its end\n";
+    return ExitErrors;
+  }
   return ExitOk;
 }
 

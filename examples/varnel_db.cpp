@@ -1,0 +1,101 @@
+#include "varnel_db.h"
+
+#include "Text.h"
+#include "qelConnection_FIBDB.h"
+#include "qelConnection_MyDACDB.h"
+#include "qelConnection_PGDACDB.h"
+
+using namespace qel;
+
+namespace varnel_cli {
+
+// ---------------------------------------------------------------------------------------------
+// Database URIs: postgresql://, mysql:// (also mariadb://) and firebird://
+// user:password@host:port/database. User and password may be percent-encoded.
+
+namespace {
+
+std::string PercentDecode(const std::string& S) {
+  std::string R;
+  for (std::size_t I = 0; I < S.size(); ++I) {
+    if (S[I] == '%' && I + 2 < S.size()) {
+      const int V = StrToIntDef("$" + S.substr(I + 1, 2), -1);
+      if (V >= 0) {
+        R += static_cast<char>(V);
+        I += 2;
+        continue;
+      }
+    }
+    R += S[I];
+  }
+  return R;
+}
+
+}  // namespace
+
+TDatabaseURI ParseURI(const std::string& Option, const std::string& Text) {
+  TDatabaseURI U;
+  const std::size_t Scheme = Text.find("://");
+  if (Scheme == std::string::npos)
+    throw TUsageError{Option +
+                      ": not a database URI (scheme://user:password@host:port/db): " + Text};
+  const std::string Name = LowerCase(Text.substr(0, Scheme));
+  if (Name == "postgresql" || Name == "postgres") {
+    U.ConnectionType = cnPostgresDAC;
+    U.DatabaseType = dbPostgreSQL;
+  } else if (Name == "mysql" || Name == "mariadb") {
+    U.ConnectionType = cnMyDAC;
+    U.DatabaseType = dbMySQL;
+  } else if (Name == "firebird") {
+    U.ConnectionType = cnFIB;
+    U.DatabaseType = dbInterBase;
+  } else {
+    throw TUsageError{Option + ": unknown scheme \"" + Name + "\" (postgresql, mysql or firebird)"};
+  }
+  std::string Rest = Text.substr(Scheme + 3);
+  const std::size_t Slash = Rest.find('/');
+  std::string Authority = Rest.substr(0, Slash);
+  std::string Path = Slash == std::string::npos ? std::string() : Rest.substr(Slash + 1);
+  if (const std::size_t At = Authority.rfind('@'); At != std::string::npos) {
+    const std::string Cred = Authority.substr(0, At);
+    Authority = Authority.substr(At + 1);
+    const std::size_t Colon = Cred.find(':');
+    U.User = PercentDecode(Cred.substr(0, Colon));
+    if (Colon != std::string::npos) U.Password = PercentDecode(Cred.substr(Colon + 1));
+  }
+  if (const std::size_t Colon = Authority.rfind(':'); Colon != std::string::npos) {
+    U.Port = StrToIntDef(Authority.substr(Colon + 1), -1);
+    if (U.Port <= 0 || U.Port > 65535) throw TUsageError{Option + ": not a port number in " + Text};
+    Authority = Authority.substr(0, Colon);
+  }
+  U.Host = Authority;
+  if (U.DatabaseType == dbInterBase) {
+    // A Firebird database is a path on the server: firebird://h:3050//srv/db.fdb and
+    // firebird://h:3050/srv/db.fdb both name /srv/db.fdb; a single name is an alias, and a
+    // drive letter ("C:/db.fdb") a Windows path.
+    const bool Drive = Path.size() > 1 && Path[1] == ':';
+    if (!Path.empty() && Path[0] != '/' && !Drive && Path.find('/') != std::string::npos)
+      Path = "/" + Path;
+  }
+  U.Database = PercentDecode(Path);
+  if (U.Database.empty()) throw TUsageError{Option + ": the URI names no database: " + Text};
+  return U;
+}
+
+std::unique_ptr<TQELConnection> MakeConnection(const TDatabaseURI& U) {
+  auto C = std::make_unique<TQELConnection>(nullptr);
+  C->SetConnectionType(U.ConnectionType);
+  C->SetDatabaseType(U.DatabaseType);
+  TConnectionOptions& O = C->GetConnectionOptions();
+  O.HostName = U.Host;
+  O.Port = U.Port;
+  O.UserName = U.User;
+  O.Password = U.Password;
+  O.SetDatabaseName(U.Database);
+  if (U.DatabaseType == dbInterBase) C->GetIBServerOptions().SQLServerVersion = st_Firebird_25;
+  // Connection failures come back as the comparer's errors; nothing is shown twice.
+  C->OnErrorMessage = [](TObject*, const std::string&) {};
+  return C;
+}
+
+}  // namespace varnel_cli
