@@ -14,6 +14,8 @@
 #include "Strings.h"
 #include "qelCustomScriptExtract.h"
 #include "qelDBStructure.h"
+#include "qelMySQLDatabaseExtract.h"
+#include "qelMySQLScriptExtract.h"
 #include "qelPGDatabaseExtract.h"
 #include "qelPGScriptExtract.h"
 #include "qelSQL_Exec.h"
@@ -43,6 +45,8 @@ struct TDialect {
 const TDialect Dialects[] = {
     {"postgresql", dbPostgreSQL},
     {"postgres", dbPostgreSQL},
+    {"mysql", dbMySQL},
+    {"mariadb", dbMySQL},
 };
 
 /// The script extractor of a dialect.
@@ -50,6 +54,8 @@ std::unique_ptr<TCustomScriptExtract> MakeExtractor(TDatabaseType DatabaseType) 
   switch (DatabaseType) {
     case dbPostgreSQL:
       return std::make_unique<TPGScriptExtract>(nullptr);
+    case dbMySQL:
+      return std::make_unique<TMySQLScriptExtract>(nullptr);
     default:
       return nullptr;
   }
@@ -60,6 +66,8 @@ std::unique_ptr<TCustomDBExtract> MakeDBExtractor(TDatabaseType DatabaseType) {
   switch (DatabaseType) {
     case dbPostgreSQL:
       return std::make_unique<TPGDBExtract>(nullptr);
+    case dbMySQL:
+      return std::make_unique<TMySQLDBExtract>(nullptr);
     default:
       return nullptr;
   }
@@ -202,7 +210,7 @@ void CompareHelp(std::ostream& Out) {
          "from DDL scripts or live databases and prints the update script that turns the\n"
          "target into the master.\n"
          "\n"
-         "  --dialect NAME    the SQL dialect of the scripts: postgresql\n"
+         "  --dialect NAME    the SQL dialect: postgresql or mysql (MariaDB)\n"
          "  --master FILE     a script of the master schema; repeat for several, read in order\n"
          "  --target FILE     a script of the target schema; repeat for several, read in order\n"
          "  --master-db URI   read the master schema from a database instead\n"
@@ -212,7 +220,7 @@ void CompareHelp(std::ostream& Out) {
          "  --version       the program's version\n"
          "\n"
          "A file name may hold the wildcards * and ? in its last part; the files it matches\n"
-         "are read in name order. URI: postgresql://user:password@host:port/database.\n"
+         "are read in name order. URI: postgresql:// or mysql://user:password@host:port/database.\n"
          "\n"
          "The update script goes to standard output, messages to standard error.\n"
          "Exit codes: 0 the comparison succeeded, 1 the scripts could not be read or compared\n"
@@ -239,7 +247,7 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     if (LowerCase(A.Dialect) == D.Name) Dialect = &D;
   if (!Dialect) {
     Err << "varnel compare: unknown dialect \"" << A.Dialect
-        << "\" (supported: postgresql)\nTry 'varnel compare --help'.\n";
+        << "\" (supported: postgresql, mysql)\nTry 'varnel compare --help'.\n";
     return ExitUsage;
   }
 
