@@ -1,0 +1,242 @@
+// varnel extract: reads a live database through the catalog extractor of its dialect and writes
+// the whole schema as one creation script in that dialect, with the collection's own writer.
+//
+//   varnel extract --db URI [--output FILE]
+//
+// The script goes to standard output or to FILE. FILE is written only once the whole script is
+// there: it is first written beside FILE under a temporary name and then renamed over FILE, so
+// that a failed run leaves FILE as it was.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Strings.h"
+#include "qelDBStructure.h"
+#include "qelMySQLDatabaseExtract.h"
+#include "qelPGDatabaseExtract.h"
+#include "varnel_db.h"
+
+using namespace qel;
+
+namespace varnel_cli {
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitErrors = 1;
+constexpr int ExitUsage = 2;
+
+/// The catalog extractor of a dialect; nullptr for a dialect without one.
+std::unique_ptr<TCustomDBExtract> MakeCatalogExtractor(TDatabaseType DatabaseType) {
+  switch (DatabaseType) {
+    case dbPostgreSQL:
+      return std::make_unique<TPGDBExtract>(nullptr);
+    case dbMySQL:
+      return std::make_unique<TMySQLDBExtract>(nullptr);
+    default:
+      return nullptr;
+  }
+}
+
+/// The scheme name of a dialect for messages.
+const char* SchemeName(TDatabaseType DatabaseType) {
+  switch (DatabaseType) {
+    case dbInterBase:
+      return "firebird";
+    case dbPostgreSQL:
+      return "postgresql";
+    case dbMySQL:
+      return "mysql";
+    default:
+      return "this";
+  }
+}
+
+struct TExtractArguments {
+  std::string URI, Output;
+  bool Help = false;
+};
+
+bool TakeOption(const std::vector<std::string>& Args, std::size_t& I, const std::string& Name,
+                std::string& Value) {
+  const std::string& A = Args[I];
+  if (A == Name) {
+    if (I + 1 >= Args.size()) throw TUsageError{Name + " needs a value"};
+    Value = Args[++I];
+    return true;
+  }
+  if (A.rfind(Name + "=", 0) == 0) {
+    Value = A.substr(Name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+TExtractArguments ReadExtractArguments(const std::vector<std::string>& Args) {
+  TExtractArguments A;
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    std::string V;
+    if (Args[I] == "--help" || Args[I] == "-h") {
+      A.Help = true;
+    } else if (TakeOption(Args, I, "--db", V)) {
+      A.URI = V;
+    } else if (TakeOption(Args, I, "--output", V) || TakeOption(Args, I, "-o", V)) {
+      if (V.empty()) throw TUsageError{"--output needs a file name"};
+      A.Output = V;
+    } else {
+      throw TUsageError{"unknown argument: " + Args[I]};
+    }
+  }
+  if (!A.Help && A.URI.empty()) throw TUsageError{"--db is required"};
+  return A;
+}
+
+/// Each message of the list on a line of its own, line breaks inside a text kept as lines.
+void PrintExtractMessages(TMsgManager& Messages, std::ostream& Err) {
+  for (int I = 0; I < Messages.GetMsgCount(); ++I) {
+    const TMsgData& M = Messages.Items(I);
+    std::string Text;
+    for (std::size_t P = 0; P < M.Text.size(); ++P) {
+      if (M.Text[P] == '\r') {
+        if (P + 1 < M.Text.size() && M.Text[P + 1] == '\n') continue;
+        Text += '\n';
+      } else {
+        Text += M.Text[P];
+      }
+    }
+    while (!Text.empty() && Text.back() == '\n') Text.pop_back();
+    const char* Type = M.MsgType == mt_Err ? "error" : M.MsgType == mt_Wrn ? "warning" : "info";
+    Err << "varnel extract: " << Type << ": " << Text << '\n';
+  }
+}
+
+/// The script with the line breaks of a text file of this host. The writer ends lines with
+/// CR LF; in a file run by psql or the mysql client, a CR LF inside a string literal (a
+/// description over several lines) would reach the server with its CR.
+std::string HostLineBreaks(const std::string& Text) {
+  std::string R;
+  R.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I)
+    if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')) R += Text[I];
+  return R;
+}
+
+/// Writes Text to Path through a temporary file beside it that is renamed over Path at the end;
+/// the reason when that failed (the temporary file is gone then), empty on success.
+std::string WriteWhole(const std::string& Path, const std::string& Text) {
+  namespace fs = std::filesystem;
+  const fs::path Target(Path);
+  std::error_code EC;
+  if (fs::is_directory(Target, EC)) return Path + " is a directory";
+  const fs::path Temp =
+      Target.parent_path() / ("." + Target.filename().string() + ".varnel-" +
+                              std::to_string(static_cast<long>(::getpid())) + ".tmp");
+  {
+    std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
+    if (!Out) return "cannot write " + Path;
+    Out << Text;
+    Out.flush();
+    if (!Out) {
+      Out.close();
+      fs::remove(Temp, EC);
+      return "cannot write " + Path;
+    }
+  }
+  fs::rename(Temp, Target, EC);
+  if (EC) {
+    const std::string Reason = "cannot replace " + Path + ": " + EC.message();
+    fs::remove(Temp, EC);
+    return Reason;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+extern const char* const ExtractSummary = "write the schema of a database as a creation script";
+
+void ExtractHelp(std::ostream& Out) {
+  Out << "Usage: varnel extract --db URI [--output FILE]\n"
+         "\n"
+         "Reads the schema of a live database through its catalog and writes it as one\n"
+         "creation script in the database's own dialect: schemas, domains and types, tables,\n"
+         "indexes, keys and checks, sequences, views, routines, triggers, roles and grants,\n"
+         "each followed by its description.\n"
+         "\n"
+         "  --db URI          the database to read\n"
+         "  -o, --output FILE write the script to FILE instead of standard output; FILE is\n"
+         "                    replaced only when the whole script was written\n"
+         "  --help            this text\n"
+         "\n"
+         "URIs: postgresql://user:password@host:port/database\n"
+         "      mysql://user:password@host:port/database\n"
+         "Lines end in LF. A MySQL script begins with USE of the database it was read from.\n"
+         "\n"
+         "Messages go to standard error.\n"
+         "Exit codes: 0 the script was written, 1 the database could not be read (the messages\n"
+         "say why, and no script is written), 2 bad arguments.\n";
+}
+
+int RunExtract(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
+  TExtractArguments A;
+  TDatabaseURI U;
+  std::unique_ptr<TCustomDBExtract> Extractor;
+  try {
+    A = ReadExtractArguments(Args);
+    if (A.Help) {
+      ExtractHelp(Out);
+      return ExitOk;
+    }
+    U = ParseURI("--db", A.URI);
+    Extractor = MakeCatalogExtractor(U.DatabaseType);
+    if (!Extractor)
+      throw TUsageError{std::string("--db: the ") + SchemeName(U.DatabaseType) +
+                        " dialect has no catalog extractor (postgresql or mysql)"};
+  } catch (const TUsageError& E) {
+    Err << "varnel extract: " << E.Text << "\nTry 'varnel extract --help'.\n";
+    return ExitUsage;
+  }
+
+  TDBStructure Holder(nullptr);
+  auto Connection = MakeConnection(U);
+  Extractor->Name = "Database";
+  Extractor->SetConnection(Connection.get());
+  Extractor->SetDBStructure(&Holder);
+  // The messages are printed from the extractor's list at the end, each once.
+  Extractor->SetOnErrorMessage([](TObject*, const std::string&) {});
+
+  const bool Extracted = Extractor->ExtractDatabase();
+  TMsgManager& Messages = *Extractor->GetMsgManager();
+  PrintExtractMessages(Messages, Err);
+  TObjs* Objs = Holder.GetMetadata();
+  if (!Extracted || Messages.GetIsErr() || !Objs) {
+    if (!Messages.GetIsErr()) Err << "varnel extract: error: the database could not be read\n";
+    return ExitErrors;
+  }
+
+  TStringList Lines;
+  Objs->ExtractMetadata(Lines);
+  const std::string Text = HostLineBreaks(Lines.GetText());
+  if (A.Output.empty()) {
+    Out << Text;
+    Out.flush();
+    if (Out) return ExitOk;
+    Err << "varnel extract: error: the script could not be written to standard output\n";
+    return ExitErrors;
+  }
+  const std::string Failure = WriteWhole(A.Output, Text);
+  if (!Failure.empty()) {
+    Err << "varnel extract: error: " << Failure << '\n';
+    return ExitErrors;
+  }
+  return ExitOk;
+}
+
+}  // namespace varnel_cli

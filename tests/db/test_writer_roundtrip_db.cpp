@@ -1,0 +1,882 @@
+// The schema-to-script writer on real servers.
+//
+// PostgreSQL: a database built from a script is written out by `varnel extract --db`, the
+// written script builds a second, empty database, and `pg_dump --schema-only` of the two must
+// be the same; likewise for the script read by the script extractor and written by the writer.
+// Schema forms the catalog extractor does not read back yet are kept as pending cases: they are
+// skipped with the reason while they fail and reported once they pass.
+//
+// Roles and grants (PostgreSQL and MariaDB): roles and grants made in code are written by the
+// writer together with the tables of a script and run on the server; an update script of the
+// comparer then revokes and grants again, and takes back a grant of ALL. Each step is checked
+// in the server's own records. Roles belong to the whole server: their names carry the process
+// id, and they are dropped at the end, also after a failed test.
+//
+// The servers are found through QEL_PG_* and QEL_MY_* (scripts/dbservers.sh env). Scripts run
+// through psql and the mariadb client, as a user of the example program would run them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "db_servers.h"
+#include "qelCompObj.h"
+#include "qelDBStructure.h"
+#include "qelMySQLDatabaseExtract.h"
+#include "qelMySQLScriptExtract.h"
+#include "qelPGDatabaseExtract.h"
+#include "qelPGScriptExtract.h"
+#include "qelSQL_Exec.h"
+#include "qelVarnel.h"
+
+using namespace qel;
+using namespace qel::testing;
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+const std::string Program = QEL_VARNEL_PROGRAM;
+const std::string SourceDatabase = "qel_wrt_source";
+const std::string RebuiltDatabase = "qel_wrt_rebuilt";
+const std::string GrantDatabase = "qel_wrt_grants";
+
+/// Tables, keys of every kind, indexes, views over two schemas, comments over several lines,
+/// serial columns, a domain with its check, functions and a trigger.
+const char* const SchemaScript = R"SQL(
+create schema sales;
+comment on schema sales is 'the sales side';
+create domain posint as integer check (value > 0);
+create domain sales.code3 as char(3) not null default 'AAA';
+create table customer (
+  id serial primary key,
+  big_id bigserial,
+  name varchar(40) not null,
+  code char(3),
+  note text default '',
+  amount numeric(12, 2) default 0,
+  active boolean not null default true,
+  born date,
+  created timestamp with time zone default now(),
+  tags text[],
+  qty posint,
+  constraint customer_code_name unique (code, name)
+);
+comment on table customer is 'people
+who buy';
+comment on column customer.name is 'full ''name''';
+create table sales.orders (
+  id integer not null primary key,
+  customer_id integer references customer (id) on delete set null on update cascade,
+  placed timestamp without time zone,
+  qty integer constraint qty_positive check (qty > 0),
+  cust_code char(3),
+  cust_name varchar(40),
+  changed timestamp,
+  constraint orders_customer_code foreign key (cust_code, cust_name)
+    references customer (code, name) on delete cascade,
+  check (placed is not null or qty is null)
+);
+create unique index customer_name_upper on customer (name, code desc);
+create index orders_placed on sales.orders (placed) include (qty);
+create view customer_names as select id, name from customer;
+comment on view customer_names is 'names only';
+create view sales.big_orders as
+  select o.id, c.name from sales.orders o join customer c on c.id = o.customer_id
+  where o.qty > 10;
+create function sales.touch() returns trigger language plpgsql as $$
+begin
+  new.changed := now();
+  return new;
+end;
+$$;
+create trigger orders_touch before insert or update on sales.orders
+  for each row execute function sales.touch();
+create function add_one(a integer) returns integer language sql immutable as $$ select a + 1 $$;
+comment on function add_one(integer) is 'adds one';
+create type pair as (x integer, y text);
+create table pairs (id integer primary key, p pair, ps pair[]);
+)SQL";
+
+/// A schema form with the reason the round trip cannot hold it yet.
+struct TPendingCase {
+  std::string Name, Script, Reason;
+};
+
+void PrintTo(const TPendingCase& C, std::ostream* OS) {
+  *OS << C.Name;
+}
+
+const TPendingCase PendingCases[] = {
+    {"FreeSequence",
+     "create sequence ticket_seq start with 100 increment by 5;\n"
+     "create table ticket (id integer default nextval('ticket_seq'), note text);\n",
+     "the catalog extractor reads no sequences and takes every nextval default for a serial"},
+    {"ExpressionIndex",
+     "create table person (id integer primary key, name text, active boolean);\n"
+     "create index person_lower on person (lower(name));\n"
+     "create index person_active on person (id) where active;\n",
+     "the catalog extractor passes over indexes with an expression or a condition"},
+    {"EnumType",
+     "create type mood as enum ('sad', 'ok', 'happy');\n"
+     "create table person (id integer primary key, feeling mood);\n",
+     "the catalog extractor passes over enum types"},
+    {"TypeOfAnotherSchema",
+     "create schema sales;\n"
+     "create type sales.pair as (x integer, y text);\n",
+     "a type is created without its schema"},
+    {"DomainOfAnotherSchema",
+     "create schema sales;\n"
+     "create domain sales.code3 as char(3);\n"
+     "create table item (id integer primary key, code sales.code3);\n",
+     "a column of a domain in another schema names it as one quoted identifier"},
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shell, psql, mariadb and pg_dump
+
+std::string ShellQuoted(const std::string& S) {
+  std::string R = "'";
+  for (char C : S) R += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return R + "'";
+}
+
+/// Runs Command through the shell; its exit code, with standard output and error in Output.
+int Shell(const std::string& Command, std::string& Output) {
+  Output.clear();
+  FILE* P = popen((Command + " 2>&1").c_str(), "r");
+  if (!P) return -1;
+  std::array<char, 4096> Buf{};
+  for (std::size_t N; (N = std::fread(Buf.data(), 1, Buf.size(), P)) > 0;)
+    Output.append(Buf.data(), N);
+  const int Status = pclose(P);
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+/// Standard output alone: the script the program writes there.
+int ShellStdout(const std::string& Command, std::string& Output) {
+  return Shell(Command + " 2>/dev/null", Output);
+}
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+void WriteFile(const std::string& Path, const std::string& Text) {
+  std::ofstream(Path, std::ios::binary | std::ios::trunc) << Text;
+}
+
+std::string TempFile(const std::string& Name) {
+  return ::testing::TempDir() + "/qel_wrt_" + std::to_string(::getpid()) + "_" + Name;
+}
+
+/// Each "\r\n" as "\n": what a script file of this host holds. Written with "\r\n", a line
+/// break inside a string literal (a description over several lines) would reach the server
+/// with its carriage return.
+std::string HostLineBreaks(const std::string& Text) {
+  std::string R;
+  for (std::size_t I = 0; I < Text.size(); ++I)
+    if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')) R += Text[I];
+  return R;
+}
+
+void ExportPgConnection() {
+  setenv("PGHOST", Env("QEL_PG_HOST").c_str(), 1);
+  setenv("PGPORT", Env("QEL_PG_PORT").c_str(), 1);
+  setenv("PGUSER", Env("QEL_PG_USER").c_str(), 1);
+  setenv("PGPASSWORD", Env("QEL_PG_PASSWORD").c_str(), 1);
+  setenv("PGCONNECT_TIMEOUT", "10", 1);
+  unsetenv("PGSERVICE");
+  unsetenv("PGOPTIONS");
+}
+
+std::string PgURI(const std::string& Database) {
+  return "postgresql://" + Env("QEL_PG_USER") + ":" + Env("QEL_PG_PASSWORD") + "@" +
+         Env("QEL_PG_HOST") + ":" + Env("QEL_PG_PORT") + "/" + Database;
+}
+
+std::string MyURI(const std::string& Database) {
+  return "mysql://" + Env("QEL_MY_USER") + ":" + Env("QEL_MY_PASSWORD") + "@" + Env("QEL_MY_HOST") +
+         ":" + Env("QEL_MY_PORT") + "/" + Database;
+}
+
+/// Runs a script file in a PostgreSQL database, in one transaction, stopping at the first error.
+int Psql(const std::string& Database, const std::string& File, std::string& Output) {
+  return Shell(
+      "psql -X -q -1 -v ON_ERROR_STOP=1 -d " + ShellQuoted(Database) + " -f " + ShellQuoted(File),
+      Output);
+}
+
+/// Runs a script file in a MariaDB database, stopping at the first error.
+int Mariadb(const std::string& Database, const std::string& File, std::string& Output) {
+  return Shell("mariadb --no-defaults -h " + ShellQuoted(Env("QEL_MY_HOST")) + " -P " +
+                   ShellQuoted(Env("QEL_MY_PORT")) + " -u " + ShellQuoted(Env("QEL_MY_USER")) +
+                   " -p" + ShellQuoted(Env("QEL_MY_PASSWORD")) + " " + ShellQuoted(Database) +
+                   " < " + ShellQuoted(File),
+               Output);
+}
+
+/// pg_dump --schema-only of Database, normalised: comments, SET lines and the dump's session
+/// settings dropped, cut into statements and sorted (pg_dump orders by creation where the
+/// dependencies allow, which says nothing about the schema).
+TLines DumpSchema(const std::string& Database, std::string& Failure) {
+  std::string Dump;
+  if (Shell("pg_dump --schema-only --no-privileges -d " + ShellQuoted(Database), Dump) != 0) {
+    Failure = "pg_dump " + Database + " failed: " + Dump;
+    return {};
+  }
+  TLines Statements;
+  std::string Cur;
+  std::istringstream In(Dump);
+  for (std::string L; std::getline(In, L);) {
+    if (L.empty() || L.rfind("--", 0) == 0 || L.rfind("SET ", 0) == 0 ||
+        L.rfind("SELECT pg_catalog.set_config(", 0) == 0 || L.rfind("\\restrict ", 0) == 0 ||
+        L.rfind("\\unrestrict ", 0) == 0)
+      continue;
+    // The catalog extractor reads a default of now() as current_timestamp; the server keeps
+    // the two spellings of one call apart.
+    for (std::size_t P; (P = L.find("DEFAULT now()")) != std::string::npos;)
+      L.replace(P, 13, "DEFAULT CURRENT_TIMESTAMP");
+    Cur += L + "\n";
+    if (L.back() == ';') {
+      Statements.push_back(Cur);
+      Cur.clear();
+    }
+  }
+  if (!Cur.empty()) Statements.push_back(Cur);
+  std::sort(Statements.begin(), Statements.end());
+  return Statements;
+}
+
+std::string Missing(const TLines& A, const TLines& B) {
+  TLines D;
+  std::set_difference(A.begin(), A.end(), B.begin(), B.end(), std::back_inserter(D));
+  std::string R;
+  for (const std::string& S : D) R += S;
+  return R;
+}
+
+/// Empty when the two databases dump the same schema, else what differs.
+std::string CompareDumps(const std::string& Expected, const std::string& Actual) {
+  std::string Failure;
+  const TLines E = DumpSchema(Expected, Failure);
+  if (!Failure.empty()) return Failure;
+  const TLines A = DumpSchema(Actual, Failure);
+  if (!Failure.empty()) return Failure;
+  if (E == A) return std::string();
+  return "Only in " + Expected + ":\n" + Missing(E, A) + "Only in " + Actual + ":\n" +
+         Missing(A, E);
+}
+
+/// The whole-schema script of a PostgreSQL or MySQL script text, as the writer makes it from
+/// what the script extractor read.
+std::string WriterScript(TDatabaseType DB, const std::string& Script, std::string& Failure) {
+  TDBStructure Holder(nullptr);
+  std::unique_ptr<TCustomScriptExtract> Ex;
+  if (DB == dbPostgreSQL)
+    Ex = std::make_unique<TPGScriptExtract>(nullptr);
+  else
+    Ex = std::make_unique<TMySQLScriptExtract>(nullptr);
+  Ex->SetDBStructure(&Holder);
+  TLines Errors;
+  Ex->SetOnErrorMessage([&](TObject*, const std::string& T) { Errors.push_back(T); });
+  TStringList Lines;
+  Lines.SetText(Script);
+  if (!Ex->ExtractDatabase(Lines) || !Errors.empty()) {
+    Failure = "the script extractor failed: " + ::testing::PrintToString(Errors);
+    return std::string();
+  }
+  TStringList Out;
+  Holder.GetMetadata()->ExtractMetadata(Out);
+  return Out.GetText();
+}
+
+// ---------------------------------------------------------------------------------------------
+// PostgreSQL round trip
+
+class PGWriterRoundTrip : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ExportPgConnection();
+    Admin = std::make_unique<TServerConnection>(PgServer);
+    Reach = Admin->Connect();
+  }
+  static void TearDownTestSuite() {
+    if (Admin && Reach.empty())
+      for (const std::string& D : {SourceDatabase, RebuiltDatabase})
+        Admin->ExecIgnoringError("drop database if exists " + D);
+    Admin.reset();
+  }
+  void SetUp() override { ASSERT_TRUE(Reach.empty()) << Reach; }
+
+  static void FreshDatabase(const std::string& Name) {
+    Admin->Exec("drop database if exists " + Name);
+    Admin->Exec("create database " + Name);
+  }
+
+  /// Builds the source database from Script, writes it out with `varnel extract`, runs what was
+  /// written on an empty database; the reason it failed, empty when both dump the same.
+  static std::string RoundTrip(const std::string& Name, const std::string& Script) {
+    FreshDatabase(SourceDatabase);
+    FreshDatabase(RebuiltDatabase);
+    const std::string ScriptFile = TempFile(Name + "_source.sql");
+    const std::string Written = TempFile(Name + "_written.sql");
+    WriteFile(ScriptFile, Script);
+    std::string Out;
+    if (Psql(SourceDatabase, ScriptFile, Out) != 0) return "the source script failed: " + Out;
+    if (Shell(ShellQuoted(Program) + " extract --db " + ShellQuoted(PgURI(SourceDatabase)) +
+                  " --output " + ShellQuoted(Written),
+              Out) != 0)
+      return "varnel extract failed: " + Out;
+    if (Psql(RebuiltDatabase, Written, Out) != 0)
+      return "the written script failed: " + Out + "\nWritten script:\n" + ReadFile(Written);
+    const std::string Differs = CompareDumps(SourceDatabase, RebuiltDatabase);
+    if (Differs.empty()) return std::string();
+    return "the rebuilt database differs.\n" + Differs + "Written script:\n" + ReadFile(Written);
+  }
+
+  static std::unique_ptr<TServerConnection> Admin;
+  static std::string Reach;
+};
+
+std::unique_ptr<TServerConnection> PGWriterRoundTrip::Admin;
+std::string PGWriterRoundTrip::Reach;
+
+TEST_F(PGWriterRoundTrip, ExtractedDatabaseRebuildsTheSameSchema) {
+  const std::string Failure = RoundTrip("schema", SchemaScript);
+  EXPECT_TRUE(Failure.empty()) << Failure;
+  // The forms that went wrong before, asked of the rebuilt database itself: a domain keeps its
+  // check and its schema, and a description over two lines comes back without a carriage
+  // return.
+  TServerConnection Rebuilt(PgServer);
+  ASSERT_TRUE(Rebuilt.Configure().empty());
+  Rebuilt.C->GetConnectionOptions().SetDatabaseName(RebuiltDatabase);
+  Rebuilt.C->SetConnected(true);
+  ASSERT_TRUE(Rebuilt.C->GetConnected()) << Rebuilt.C->GetLastError();
+  EXPECT_EQ(Rebuilt.Column("select pg_catalog.pg_get_constraintdef(k.oid) from "
+                           "pg_catalog.pg_constraint k join pg_catalog.pg_type t on t.oid = "
+                           "k.contypid where t.typname = 'posint'"),
+            TLines{"CHECK ((VALUE > 0))"});
+  EXPECT_EQ(Rebuilt.Column("select n.nspname from pg_catalog.pg_type t join "
+                           "pg_catalog.pg_namespace n on n.oid = t.typnamespace where t.typname "
+                           "= 'code3'"),
+            TLines{"sales"});
+  EXPECT_EQ(Rebuilt.Column("select pg_catalog.obj_description('public.customer'::regclass, "
+                           "'pg_class')"),
+            TLines{"people\nwho buy"});
+}
+
+TEST_F(PGWriterRoundTrip, WriterScriptOfAScriptBuildsTheScriptsSchema) {
+  FreshDatabase(SourceDatabase);
+  FreshDatabase(RebuiltDatabase);
+  // The script parser reads no INCLUDE columns of an index yet.
+  std::string Script = SchemaScript;
+  const std::string Include = " include (qty)";
+  Script.erase(Script.find(Include), Include.size());
+  const std::string ScriptFile = TempFile("direct_source.sql");
+  WriteFile(ScriptFile, Script);
+  std::string Out;
+  ASSERT_EQ(Psql(SourceDatabase, ScriptFile, Out), 0) << Out;
+  std::string Failure;
+  const std::string Written = WriterScript(dbPostgreSQL, Script, Failure);
+  ASSERT_TRUE(Failure.empty()) << Failure;
+  const std::string WrittenFile = TempFile("direct_written.sql");
+  WriteFile(WrittenFile, HostLineBreaks(Written));
+  ASSERT_EQ(Psql(RebuiltDatabase, WrittenFile, Out), 0) << Out << "\nWritten script:\n" << Written;
+  const std::string Differs = CompareDumps(SourceDatabase, RebuiltDatabase);
+  EXPECT_TRUE(Differs.empty()) << Differs << "Written script:\n" << Written;
+}
+
+class PGWriterPending : public PGWriterRoundTrip,
+                        public ::testing::WithParamInterface<TPendingCase> {};
+
+TEST_P(PGWriterPending, RoundTripOnceTheCatalogIsRead) {
+  const TPendingCase& C = GetParam();
+  const std::string Failure = RoundTrip(C.Name, C.Script);
+  if (!Failure.empty()) GTEST_SKIP() << "pending: " << C.Reason << "\n" << Failure;
+  std::cout << "[ NOTE     ] " << C.Name << " is pending (" << C.Reason
+            << ") but its round trip passes now; it can join the schema script.\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PGWriterPending, ::testing::ValuesIn(PendingCases),
+                         [](const ::testing::TestParamInfo<TPendingCase>& I) {
+                           return I.param.Name;
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The extract command's failures
+
+class ExtractCommand : public PGWriterRoundTrip {};
+
+TEST_F(ExtractCommand, WritesToStandardOutputWithTheDatabaseHeader) {
+  FreshDatabase(SourceDatabase);
+  std::string Out;
+  ASSERT_EQ(ShellStdout(
+                ShellQuoted(Program) + " extract --db=" + ShellQuoted(PgURI(SourceDatabase)), Out),
+            0);
+  EXPECT_EQ(Out.rfind("/* Database: " + SourceDatabase + " */\n", 0), 0u) << Out;
+  EXPECT_EQ(Out.find('\r'), std::string::npos) << "lines end in LF on this host";
+}
+
+TEST_F(ExtractCommand, AnOutputThatCannotBeWrittenIsAnError) {
+  FreshDatabase(SourceDatabase);
+  const std::string Extract =
+      ShellQuoted(Program) + " extract --db " + ShellQuoted(PgURI(SourceDatabase)) + " --output ";
+  std::string Out;
+  EXPECT_EQ(Shell(Extract + ShellQuoted(::testing::TempDir()), Out), 1);
+  EXPECT_NE(Out.find("is a directory"), std::string::npos) << Out;
+  const std::string Nowhere = TempFile("no_such_dir") + "/x.sql";
+  EXPECT_EQ(Shell(Extract + ShellQuoted(Nowhere), Out), 1);
+  EXPECT_NE(Out.find("varnel extract: error: cannot write " + Nowhere), std::string::npos) << Out;
+}
+
+TEST_F(ExtractCommand, RefusedConnectionFailsAndLeavesTheOutputFileAlone) {
+  // Port 1 of the loopback address: nothing listens there, the connection is refused.
+  const std::string URI = "postgresql://qel:qel@127.0.0.1:1/" + SourceDatabase;
+  const std::string Kept = TempFile("kept.sql");
+  WriteFile(Kept, "earlier content\n");
+  std::string Out;
+  EXPECT_EQ(Shell(ShellQuoted(Program) + " extract --db " + ShellQuoted(URI) + " --output " +
+                      ShellQuoted(Kept),
+                  Out),
+            1)
+      << Out;
+  EXPECT_NE(Out.find("error"), std::string::npos) << Out;
+  EXPECT_EQ(ReadFile(Kept), "earlier content\n");
+  const std::string Fresh = TempFile("never.sql");
+  std::filesystem::remove(Fresh);
+  EXPECT_EQ(Shell(ShellQuoted(Program) + " extract --db " + ShellQuoted(URI) + " -o " +
+                      ShellQuoted(Fresh),
+                  Out),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(Fresh));
+  // Nothing of the temporary file is left beside the output either.
+  for (const auto& E : std::filesystem::directory_iterator(::testing::TempDir()))
+    EXPECT_EQ(E.path().filename().string().find(".varnel-"), std::string::npos) << E.path();
+}
+
+TEST_F(ExtractCommand, UnknownOrUnreadableDialectsAreBadArguments) {
+  std::string Out;
+  EXPECT_EQ(Shell(ShellQuoted(Program) + " extract --db ftp://u:p@h:21/x", Out), 2);
+  EXPECT_NE(Out.find("unknown scheme \"ftp\""), std::string::npos) << Out;
+  EXPECT_EQ(Shell(ShellQuoted(Program) + " extract --db firebird://u:p@h:3050/x.fdb", Out), 2);
+  EXPECT_NE(Out.find("firebird dialect has no catalog extractor"), std::string::npos) << Out;
+  EXPECT_EQ(Shell(ShellQuoted(Program) + " extract", Out), 2);
+  EXPECT_NE(Out.find("--db is required"), std::string::npos) << Out;
+  EXPECT_EQ(
+      Shell(ShellQuoted(Program) + " extract --db " + ShellQuoted(PgURI("x")) + " --bogus", Out),
+      2);
+  EXPECT_EQ(Shell(ShellQuoted(Program) + " extract --help", Out), 0);
+  EXPECT_NE(Out.find("Usage: varnel extract --db URI [--output FILE]"), std::string::npos);
+  EXPECT_EQ(Shell(ShellQuoted(Program) + " --help", Out), 0);
+  EXPECT_NE(Out.find("extract"), std::string::npos);
+}
+
+/// Tables with keys of every kind the MySQL catalog extractor reads, an index, a table comment
+/// and a view.
+const char* const MySQLSchemaScript = R"SQL(
+create table customer (
+  id integer not null auto_increment primary key,
+  name varchar(40) not null,
+  code char(3),
+  note text,
+  amount decimal(12,2) default 0,
+  born date,
+  created timestamp default current_timestamp,
+  unique key customer_code (code, name)
+) comment 'people who buy';
+create table orders (
+  id integer not null primary key,
+  customer_id integer,
+  qty integer,
+  constraint fk_orders_customer foreign key (customer_id) references customer (id)
+    on delete set null
+);
+create index orders_qty on orders (qty);
+create view customer_names as select id, name from customer;
+)SQL";
+
+/// mysqldump --no-data of Database, its comment lines, version-gated lines and blank lines
+/// dropped; the reason in Failure when it failed.
+std::string MySQLDump(const std::string& Database, std::string& Failure) {
+  std::string Dump;
+  if (Shell("mysqldump --no-defaults --no-data --skip-comments --skip-dump-date -h " +
+                ShellQuoted(Env("QEL_MY_HOST")) + " -P " + ShellQuoted(Env("QEL_MY_PORT")) +
+                " -u " + ShellQuoted(Env("QEL_MY_USER")) + " -p" +
+                ShellQuoted(Env("QEL_MY_PASSWORD")) + " " + ShellQuoted(Database),
+            Dump) != 0) {
+    Failure = "mysqldump " + Database + " failed: " + Dump;
+    return "";
+  }
+  std::string R;
+  std::istringstream In(Dump);
+  for (std::string L; std::getline(In, L);)
+    if (!L.empty() && L.rfind("/*", 0) != 0 && L.rfind("--", 0) != 0) R += L + "\n";
+  return R;
+}
+
+TEST(ExtractCommandMySQL, ExtractedDatabaseRebuildsTheSameTables) {
+  TServerConnection My(MyServer);
+  const std::string Reach = My.Connect();
+  ASSERT_TRUE(Reach.empty()) << Reach;
+  const std::string Source = "qel_wrt_my_source", Rebuilt = "qel_wrt_my_rebuilt";
+  for (const std::string& D : {Source, Rebuilt}) {
+    My.Exec("drop database if exists " + D);
+    My.Exec("create database " + D);
+  }
+  const std::string ScriptFile = TempFile("my_source.sql");
+  WriteFile(ScriptFile, MySQLSchemaScript);
+  std::string Out, Written, Failure;
+  ASSERT_EQ(Mariadb(Source, ScriptFile, Out), 0) << Out;
+  ASSERT_EQ(
+      ShellStdout(ShellQuoted(Program) + " extract --db " + ShellQuoted(MyURI(Source)), Written), 0)
+      << Written;
+  // The script names the database it was read from; an empty one takes it without that line.
+  const std::string Use = "USE `" + Source + "`;\n";
+  ASSERT_EQ(Written.rfind(Use, 0), 0u) << Written;
+  const std::string WrittenFile = TempFile("my_written.sql");
+  WriteFile(WrittenFile, Written.substr(Use.size()));
+  ASSERT_EQ(Mariadb(Rebuilt, WrittenFile, Out), 0) << Out << "\nWritten script:\n" << Written;
+  const std::string Expected = MySQLDump(Source, Failure);
+  const std::string Actual = MySQLDump(Rebuilt, Failure);
+  ASSERT_TRUE(Failure.empty()) << Failure;
+  EXPECT_EQ(Actual, Expected) << "Written script:\n" << Written;
+  for (const std::string& D : {Source, Rebuilt}) My.ExecIgnoringError("drop database " + D);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Roles and grants
+
+/// The tables the grants are on.
+const char* const GrantTablesPG =
+    "create table item (id integer not null primary key, name text, price numeric(8, 2));\n"
+    "create table stock (id integer not null primary key, qty integer);\n";
+const char* const GrantTablesMy =
+    "create table item (id integer not null primary key, name varchar(20), price "
+    "decimal(8, 2));\n"
+    "create table stock (id integer not null primary key, qty integer);\n";
+
+TRolData* AddPrincipal(TObjs& Objs, const std::string& Name, TUserType Type) {
+  auto* R = new TRolData(&Objs);
+  R->SetObjName(Name);
+  R->UserType = Type;
+  EXPECT_TRUE(Objs.AddObj(R));
+  return R;
+}
+
+TGntData* AddGrant(TObjs& Objs, std::int32_t ObjType, const std::string& Obj,
+                   const std::string& Grantee, std::initializer_list<TGrantPrivilege> Privs,
+                   std::initializer_list<const char*> Columns = {}) {
+  auto* G = new TGntData(&Objs);
+  G->ObjectType = ObjType;
+  G->ObjectName = Obj;
+  G->GranteeName = Grantee;
+  for (TGrantPrivilege P : Privs) G->Privileges.Include(P);
+  for (const char* C : Columns) G->Fields.Add(C);
+  EXPECT_TRUE(Objs.AddObj(G));
+  return G;
+}
+
+/// Unique names of the roles of one run.
+struct TRoleNames {
+  std::string Reader, Clerk, Auditor;
+  explicit TRoleNames(const std::string& Prefix) {
+    const std::string Id = std::to_string(::getpid());
+    Reader = Prefix + Id + "_reader";
+    Clerk = Prefix + Id + "_clerk";
+    Auditor = Prefix + Id + "_auditor";
+  }
+  TLines All() const { return {Clerk, Auditor, Reader}; }
+};
+
+/// The grants of the first state: reader may read and add items, change their names, and read
+/// stock with the grant option; clerk is a member of reader and holds every privilege on stock.
+void FirstGrants(TObjs& Objs, const TRoleNames& N, bool PG) {
+  AddPrincipal(Objs, N.Reader, usrRol);
+  AddPrincipal(Objs, N.Clerk, PG ? usrUsr : usrRol);
+  AddGrant(Objs, 0, "item", N.Reader, {gntSelect, gntInsert});
+  AddGrant(Objs, 0, "item", N.Reader, {gntUpdate}, {"name"});
+  AddGrant(Objs, 13, N.Reader, N.Clerk, {});
+  AddGrant(Objs, 0, "stock", N.Reader, {gntSelect})->GrantOption = 1;
+  AddGrant(Objs, 0, "stock", N.Clerk, {gntSelect, gntInsert, gntUpdate, gntDelete, gntReferences});
+}
+
+/// The second state: reader may read and delete items, no longer insert, and has nothing on
+/// stock; the grant of everything to clerk is gone; a new role auditor may read items.
+void SecondGrants(TObjs& Objs, const TRoleNames& N, bool PG) {
+  AddPrincipal(Objs, N.Reader, usrRol);
+  AddPrincipal(Objs, N.Clerk, PG ? usrUsr : usrRol);
+  AddPrincipal(Objs, N.Auditor, usrRol);
+  AddGrant(Objs, 0, "item", N.Reader, {gntSelect, gntDelete});
+  AddGrant(Objs, 0, "item", N.Reader, {gntUpdate}, {"name"});
+  AddGrant(Objs, 13, N.Reader, N.Clerk, {});
+  AddGrant(Objs, 0, "item", N.Auditor, {gntSelect});
+}
+
+/// Drives one server: the database, the scripts, and what the server says a role holds.
+class GrantsOnServer : public ::testing::Test {
+ protected:
+  virtual const TDbServer& Server() const = 0;
+  virtual TDatabaseType Dialect() const = 0;
+  virtual const char* Tables() const = 0;
+  virtual int RunScript(const std::string& File, std::string& Output) = 0;
+  virtual std::unique_ptr<TCustomScriptExtract> ScriptExtractor() = 0;
+  virtual void DropRole(const std::string& Name) = 0;
+  /// The test login may create roles (servers started before scripts/dbservers.sh gave it the
+  /// right lack it until they are started again).
+  virtual bool MayCreateRoles() = 0;
+
+  void SetUp() override {
+    Admin = std::make_unique<TServerConnection>(Server());
+    const std::string Reach = Admin->Connect();
+    ASSERT_TRUE(Reach.empty()) << Reach;
+    if (!MayCreateRoles())
+      GTEST_SKIP() << "the test login of the " << Server().Title
+                   << " server may not create roles; start the servers again with "
+                      "scripts/dbservers.sh, which gives it that right";
+    for (const std::string& R : Names.All()) DropRole(R);
+    Admin->Exec("drop database if exists " + GrantDatabase);
+    Admin->Exec("create database " + GrantDatabase);
+    Db = std::make_unique<TServerConnection>(Server());
+    ASSERT_TRUE(Db->Configure().empty());
+    Db->C->GetConnectionOptions().SetDatabaseName(GrantDatabase);
+    Db->C->SetConnected(true);
+    ASSERT_TRUE(Db->C->GetConnected()) << Db->C->GetLastError();
+  }
+  // Roles go also when a test failed half-way; the database first, which holds their grants.
+  void TearDown() override {
+    Db.reset();
+    if (!Admin) return;
+    Admin->ExecIgnoringError("drop database if exists " + GrantDatabase);
+    for (const std::string& R : Names.All()) DropRole(R);
+  }
+
+  /// The writer's script of the tables with the principals and grants that Fill adds.
+  std::string FirstScript(std::string& Failure) {
+    TDBStructure Holder(nullptr);
+    auto Ex = ScriptExtractor();
+    Ex->SetDBStructure(&Holder);
+    TStringList Lines;
+    Lines.SetText(Tables());
+    if (!Ex->ExtractDatabase(Lines)) {
+      Failure = "the table script was not read";
+      return "";
+    }
+    FirstGrants(*Holder.GetMetadata(), Names, Dialect() == dbPostgreSQL);
+    TStringList Out;
+    Holder.GetMetadata()->ExtractMetadata(Out);
+    return Out.GetText();
+  }
+
+  /// The comparer's update script from the first state (the live database, plus the first
+  /// grants, which the catalog extractors do not read) to the second, run by its executor on
+  /// the database. The script's text, or the failure in Failure.
+  std::string RunUpdate(std::unique_ptr<TCustomExtract> TargetExtract, std::string& Failure) {
+    TDBStructure MasterHolder(nullptr), TargetHolder(nullptr);
+    auto MasterEx = ScriptExtractor();
+    const std::string TablesFile = TempFile("grant_tables.sql");
+    WriteFile(TablesFile, Tables());
+    TStringList Names1;
+    Names1.Add(TablesFile);
+    MasterEx->SetScriptFileNames(Names1);
+    MasterEx->SetDBStructure(&MasterHolder);
+    TargetExtract->SetDBStructure(&TargetHolder);
+    TVarnel Cmp(nullptr);
+    TLines Errors;
+    Cmp.OnErrorMessage = [&](TObject*, const std::string& T) { Errors.push_back(T); };
+    Cmp.SetDBMaster(&MasterHolder);
+    Cmp.SetDBTarget(&TargetHolder);
+    Cmp.SetExtractorMaster(MasterEx.get());
+    Cmp.SetExtractorTarget(TargetExtract.get());
+    if (!Cmp.ExtractDatabases()) {
+      Failure = "extraction failed: " + ::testing::PrintToString(Errors);
+      return "";
+    }
+    const bool PG = Dialect() == dbPostgreSQL;
+    SecondGrants(*MasterHolder.GetMetadata(), Names, PG);
+    FirstGrants(*TargetHolder.GetMetadata(), Names, PG);
+    if (!Cmp.CompareDatabases() || Cmp.MsgManager.GetIsErr() || !Cmp.GetSQLExec()) {
+      Failure = "comparison failed: " + ::testing::PrintToString(Errors);
+      return "";
+    }
+    TStringList Lines;
+    Cmp.GetSQLExec()->GetScript(Lines, false);
+    const std::string Script = Lines.GetText();
+    auto* Exec = dynamic_cast<TSQLExec*>(Cmp.GetSQLExec());
+    if (!Exec) {
+      Failure = "no executor";
+      return Script;
+    }
+    TLines ExecErrors;
+    Exec->OnErrorMessage = [&](TObject*, const std::string& T) { ExecErrors.push_back(T); };
+    Exec->SetConnection(Db->C.get());
+    if (!Exec->ExecuteScript() || Exec->MsgManager.GetIsErr())
+      Failure = "the update script failed: " + ::testing::PrintToString(ExecErrors);
+    return Script;
+  }
+
+  TRoleNames Names{"qel_wrt_"};
+  std::unique_ptr<TServerConnection> Admin, Db;
+};
+
+class PGGrants : public GrantsOnServer {
+ protected:
+  const TDbServer& Server() const override { return PgServer; }
+  TDatabaseType Dialect() const override { return dbPostgreSQL; }
+  const char* Tables() const override { return GrantTablesPG; }
+  int RunScript(const std::string& File, std::string& Output) override {
+    ExportPgConnection();
+    return Psql(GrantDatabase, File, Output);
+  }
+  std::unique_ptr<TCustomScriptExtract> ScriptExtractor() override {
+    return std::make_unique<TPGScriptExtract>(nullptr);
+  }
+  void DropRole(const std::string& Name) override {
+    Admin->ExecIgnoringError("drop role if exists " + Name);
+  }
+  bool MayCreateRoles() override {
+    return Admin->Column(
+               "select rolcreaterole from pg_catalog.pg_roles where rolname = "
+               "current_user") == TLines{"True"};
+  }
+  /// The privileges Role holds on Table by the server's has_table_privilege, in name order.
+  std::string Privileges(const std::string& Role, const std::string& Table) {
+    const TLines R = Db->Column(
+        "select coalesce(string_agg(p, ',' order by p), '-') from unnest(array['SELECT', "
+        "'INSERT', 'UPDATE', 'DELETE', 'REFERENCES', 'TRUNCATE', 'TRIGGER', 'SELECT WITH GRANT "
+        "OPTION']) p where has_table_privilege('" +
+        Role + "', 'public." + Table + "', p)");
+    return R.empty() ? "?" : R[0];
+  }
+  std::string Yes(const std::string& Condition) {
+    const TLines R = Db->Column("select case when " + Condition + " then 'yes' else 'no' end");
+    return R.empty() ? "?" : R[0];
+  }
+};
+
+TEST_F(PGGrants, WrittenRolesAndGrantsRunAndAnUpdateRevokesAndGrantsAgain) {
+  std::string Failure;
+  const std::string Script = FirstScript(Failure);
+  ASSERT_TRUE(Failure.empty()) << Failure;
+  const std::string File = TempFile("pg_grants.sql");
+  WriteFile(File, HostLineBreaks(Script));
+  std::string Out;
+  ASSERT_EQ(RunScript(File, Out), 0) << Out << "\nScript:\n" << Script;
+
+  EXPECT_EQ(Privileges(Names.Reader, "item"), "INSERT,SELECT");
+  EXPECT_EQ(Privileges(Names.Reader, "stock"), "SELECT,SELECT WITH GRANT OPTION");
+  EXPECT_EQ(Yes("has_column_privilege('" + Names.Reader + "', 'public.item', 'name', 'UPDATE')"),
+            "yes");
+  EXPECT_EQ(Yes("has_column_privilege('" + Names.Reader + "', 'public.item', 'price', 'UPDATE')"),
+            "no");
+  EXPECT_EQ(Yes("pg_has_role('" + Names.Clerk + "', '" + Names.Reader + "', 'MEMBER')"), "yes");
+  // The five object privileges are written as ALL, which the server takes for all it has;
+  // the grant option comes with the membership in reader.
+  EXPECT_EQ(Privileges(Names.Clerk, "stock"),
+            "DELETE,INSERT,REFERENCES,SELECT,SELECT WITH GRANT OPTION,TRIGGER,TRUNCATE,UPDATE");
+
+  auto Target = std::make_unique<TPGDBExtract>(nullptr);
+  auto Conn = std::make_unique<TServerConnection>(PgServer);
+  ASSERT_TRUE(Conn->Configure().empty());
+  Conn->C->GetConnectionOptions().SetDatabaseName(GrantDatabase);
+  Target->SetConnection(Conn->C.get());
+  const std::string Update = RunUpdate(std::move(Target), Failure);
+  ASSERT_TRUE(Failure.empty()) << Failure << "\nUpdate script:\n" << Update;
+  EXPECT_NE(Update.find("REVOKE ALL ON stock FROM " + Names.Clerk), std::string::npos) << Update;
+
+  EXPECT_EQ(Privileges(Names.Reader, "item"), "DELETE,SELECT");
+  EXPECT_EQ(Privileges(Names.Reader, "stock"), "-");
+  EXPECT_EQ(Yes("has_column_privilege('" + Names.Reader + "', 'public.item', 'name', 'UPDATE')"),
+            "yes");
+  EXPECT_EQ(Privileges(Names.Clerk, "stock"), "-");
+  EXPECT_EQ(Yes("pg_has_role('" + Names.Clerk + "', '" + Names.Reader + "', 'MEMBER')"), "yes");
+  EXPECT_EQ(Privileges(Names.Auditor, "item"), "SELECT");
+}
+
+class MyGrants : public GrantsOnServer {
+ protected:
+  const TDbServer& Server() const override { return MyServer; }
+  TDatabaseType Dialect() const override { return dbMySQL; }
+  const char* Tables() const override { return GrantTablesMy; }
+  int RunScript(const std::string& File, std::string& Output) override {
+    return Mariadb(GrantDatabase, File, Output);
+  }
+  std::unique_ptr<TCustomScriptExtract> ScriptExtractor() override {
+    return std::make_unique<TMySQLScriptExtract>(nullptr);
+  }
+  void DropRole(const std::string& Name) override {
+    Admin->ExecIgnoringError("drop role if exists " + Name);
+  }
+  bool MayCreateRoles() override {
+    for (const std::string& L : Admin->Column("show grants"))
+      if (L.find("CREATE USER ON *.*") != std::string::npos ||
+          L.find("ALL PRIVILEGES ON *.*") != std::string::npos)
+        return true;
+    return false;
+  }
+  /// The server's grant statements for Role, read with the role switched on (the creator of a
+  /// role holds it; the grant tables themselves are not readable by the test user).
+  TLines Grants(const std::string& Role) {
+    Db->Exec("set role " + Role);
+    TLines R;
+    for (const std::string& L : Db->Column("show grants"))
+      if (L.find("TO `" + Role + "`") != std::string::npos &&
+          L.find(" USAGE ") == std::string::npos)
+        R.push_back(L);
+    Db->Exec("set role none");
+    std::sort(R.begin(), R.end());
+    return R;
+  }
+};
+
+TEST_F(MyGrants, WrittenRolesAndGrantsRunAndAnUpdateRevokesAndGrantsAgain) {
+  std::string Failure;
+  const std::string Script = FirstScript(Failure);
+  ASSERT_TRUE(Failure.empty()) << Failure;
+  const std::string File = TempFile("my_grants.sql");
+  WriteFile(File, HostLineBreaks(Script));
+  std::string Out;
+  ASSERT_EQ(RunScript(File, Out), 0) << Out << "\nScript:\n" << Script;
+
+  const std::string On = " ON `" + GrantDatabase + "`.";
+  EXPECT_EQ(
+      Grants(Names.Reader),
+      (TLines{"GRANT SELECT" + On + "`stock` TO `" + Names.Reader + "` WITH GRANT OPTION",
+              "GRANT SELECT, INSERT, UPDATE (`name`)" + On + "`item` TO `" + Names.Reader + "`"}));
+  const TLines Clerk = Grants(Names.Clerk);
+  ASSERT_EQ(Clerk.size(), 2u) << ::testing::PrintToString(Clerk);
+  // The five object privileges are written as ALL, which the server takes for all it has.
+  EXPECT_EQ(Clerk[0], "GRANT ALL PRIVILEGES" + On + "`stock` TO `" + Names.Clerk + "`");
+  EXPECT_EQ(Clerk[1], "GRANT `" + Names.Reader + "` TO `" + Names.Clerk + "`");
+
+  auto Target = std::make_unique<TMySQLDBExtract>(nullptr);
+  auto Conn = std::make_unique<TServerConnection>(MyServer);
+  ASSERT_TRUE(Conn->Configure().empty());
+  Conn->C->GetConnectionOptions().SetDatabaseName(GrantDatabase);
+  Target->SetConnection(Conn->C.get());
+  const std::string Update = RunUpdate(std::move(Target), Failure);
+  ASSERT_TRUE(Failure.empty()) << Failure << "\nUpdate script:\n" << Update;
+
+  EXPECT_EQ(Grants(Names.Reader), TLines{"GRANT SELECT, UPDATE (`name`), DELETE" + On +
+                                         "`item` TO `" + Names.Reader + "`"});
+  EXPECT_EQ(Grants(Names.Clerk), TLines{"GRANT `" + Names.Reader + "` TO `" + Names.Clerk + "`"});
+  EXPECT_EQ(Grants(Names.Auditor),
+            TLines{"GRANT SELECT" + On + "`item` TO `" + Names.Auditor + "`"});
+}
+
+}  // namespace
