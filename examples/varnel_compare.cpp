@@ -13,6 +13,7 @@
 
 #include "Strings.h"
 #include "qelCustomScriptExtract.h"
+#include "qelDB2ScriptExtract.h"
 #include "qelDBStructure.h"
 #include "qelDatabaseExtract.h"
 #include "qelMySQLScriptExtract.h"
@@ -42,6 +43,7 @@ const TDialect Dialects[] = {
     {"postgres", dbPostgreSQL},
     {"mysql", dbMySQL},
     {"mariadb", dbMySQL},
+    {"db2", dbDB2},
 };
 
 /// The script extractor of a dialect.
@@ -51,6 +53,8 @@ std::unique_ptr<TCustomScriptExtract> MakeExtractor(TDatabaseType DatabaseType) 
       return std::make_unique<TPGScriptExtract>(nullptr);
     case dbMySQL:
       return std::make_unique<TMySQLScriptExtract>(nullptr);
+    case dbDB2:
+      return std::make_unique<TDB2ScriptExtract>(nullptr);
     default:
       return nullptr;
   }
@@ -120,6 +124,44 @@ void FileNames(const std::vector<std::string>& Names, TStringList& List) {
   }
 }
 
+/// After a run that stopped: where, what ran before and what was not run. The server's text
+/// stands in the messages printed before. Statements are counted without comments and skipped
+/// ones.
+void PrintStop(const TSQLExec& Exec, std::ostream& Err) {
+  int Total = 0, Ran = 0, FailedAt = 0;
+  const TStatement* Failed = nullptr;
+  for (int I = 0; I < Exec.GetStatementsCount(); ++I) {
+    const TStatement* S = Exec.GetStatement(I);
+    if (!S || S->Skip || S->StatType == stComment) continue;
+    ++Total;
+    if (Failed) continue;
+    if (S->ErrorText.empty()) {
+      ++Ran;
+    } else {
+      Failed = S;
+      FailedAt = Total;
+    }
+  }
+  if (!Failed) {
+    // Every statement ran; what failed was the commit at the end, or the connection after it.
+    Err << "varnel compare: all " << Total << " statement(s) ran, but the run did not end well\n";
+    return;
+  }
+  Err << "varnel compare: the run stopped at statement " << FailedAt << " of " << Total
+      << (Exec.GetConnectionLost() ? ", where the connection was lost:\n"
+                                   : ", which the server refused:\n");
+  for (int L = 0; L < Failed->Lines.Count(); ++L) Err << "    " << Failed->Lines[L] << '\n';
+  Err << "varnel compare: " << Ran << " statement(s) before it ran";
+  if (Ran > 0) {
+    if (Exec.OneTransaction)
+      Err << " and were rolled back with it (the script ran as one transaction, so the target "
+             "is as it was)";
+    else
+      Err << " and stay applied (each statement was committed on its own)";
+  }
+  Err << "; " << Total - Ran - 1 << " statement(s) after it were not run\n";
+}
+
 }  // namespace
 
 const char* const CompareSummary =
@@ -133,21 +175,32 @@ void CompareHelp(std::ostream& Out) {
          "from DDL scripts or live databases and prints the update script that turns the\n"
          "target into the master.\n"
          "\n"
-         "  --dialect NAME    the SQL dialect: postgresql or mysql (MariaDB)\n"
+         "  --dialect NAME    the SQL dialect: postgresql, mysql (MariaDB) or db2 (scripts only)\n"
          "  --master FILE     a script of the master schema; repeat for several, read in order\n"
          "  --target FILE     a script of the target schema; repeat for several, read in order\n"
          "  --master-db URI   read the master schema from a database instead\n"
          "  --target-db URI   read the target schema from a database instead\n"
-         "  --execute         run the update script on the target database (--target-db)\n"
+         "  --execute         run the update script on the target database (--target-db),\n"
+         "                    stopping at the first statement that fails\n"
          "  --help            this text\n"
          "  --version       the program's version\n"
          "\n"
          "A file name may hold the wildcards * and ? in its last part; the files it matches\n"
          "are read in name order. URI: postgresql:// or mysql://user:password@host:port/database.\n"
+         "DB2 is compared from scripts only: there is no catalog URI for it.\n"
          "\n"
          "The update script goes to standard output, messages to standard error.\n"
+         "\n"
+         "With --execute on PostgreSQL the script runs as one transaction, so a failure or a\n"
+         "lost connection leaves the target as it was. A script with a statement the server\n"
+         "refuses inside a transaction (CREATE DATABASE, CREATE INDEX CONCURRENTLY, ALTER\n"
+         "TYPE ... ADD VALUE, VACUUM and the like) cannot: it runs statement by statement, and\n"
+         "a note says so before it starts. MySQL/MariaDB commit each DDL statement, so there a\n"
+         "failure leaves the statements before it applied. Where the run stops, standard error\n"
+         "names the statement, how many ran before it and how many were not run.\n"
          "Exit codes: 0 the comparison succeeded, 1 the scripts could not be read or compared\n"
-         "(the messages say why, and no script is written), 2 bad arguments.\n";
+         "(the messages say why, and no script is written) or the update script failed on the\n"
+         "target, 2 bad arguments.\n";
 }
 
 int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
@@ -169,8 +222,9 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   for (const TDialect& D : Dialects)
     if (LowerCase(A.Dialect) == D.Name) Dialect = &D;
   if (!Dialect)
-    return UsageFailure(Err, "compare",
-                        "unknown dialect \"" + A.Dialect + "\" (supported: postgresql, mysql)");
+    return UsageFailure(
+        Err, "compare",
+        "unknown dialect \"" + A.Dialect + "\" (supported: postgresql, mysql, db2)");
 
   // The components: a holder and an extractor for each side (scripts or a database), and the
   // comparer over them. The comparer writes the script into an executor of its own, in the
@@ -248,11 +302,21 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   }
   Exec->OnErrorMessage = Quiet;
   Exec->SetConnection(TargetSide.Connection.get());
+  // A migration stops at its first failure: what follows was written on the assumption that
+  // everything before it is there.
+  Exec->BreakOnError = true;
+  std::string Why;
+  Exec->OneTransaction = Exec->CanRunInOneTransaction(&Why);
+  if (!Exec->OneTransaction && Dialect->DatabaseType == dbPostgreSQL)
+    Err << "varnel compare: note: the update script runs statement by statement, not as one "
+           "transaction: "
+        << Why << '\n';
   const bool Executed = Exec->ExecuteScript();
   PrintMessages(Exec->MsgManager, Err, "compare", true);
   if (!Executed || Exec->MsgManager.GetIsErr()) {
     if (!Exec->MsgManager.GetIsErr())
       Err << "varnel compare: error: the update script did not run to its end\n";
+    PrintStop(*Exec, Err);
     return ExitErrors;
   }
   return ExitOk;
