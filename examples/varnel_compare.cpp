@@ -12,11 +12,14 @@
 #include <memory>
 
 #include "Strings.h"
+#include "qelASAScriptExtract.h"
 #include "qelCustomScriptExtract.h"
 #include "qelDB2ScriptExtract.h"
 #include "qelDBStructure.h"
 #include "qelDatabaseExtract.h"
+#include "qelIBScriptExtract.h"
 #include "qelMySQLScriptExtract.h"
+#include "qelOracleScriptExtract.h"
 #include "qelPGScriptExtract.h"
 #include "qelSQL_Exec.h"
 #include "qelVarnel.h"
@@ -44,6 +47,10 @@ const TDialect Dialects[] = {
     {"mysql", dbMySQL},
     {"mariadb", dbMySQL},
     {"db2", dbDB2},
+    {"firebird", dbInterBase},
+    {"interbase", dbInterBase},
+    {"oracle", dbOracle},
+    {"sqlanywhere", dbSybaseASA},
 };
 
 /// The script extractor of a dialect.
@@ -55,6 +62,12 @@ std::unique_ptr<TCustomScriptExtract> MakeExtractor(TDatabaseType DatabaseType) 
       return std::make_unique<TMySQLScriptExtract>(nullptr);
     case dbDB2:
       return std::make_unique<TDB2ScriptExtract>(nullptr);
+    case dbInterBase:
+      return std::make_unique<TIBScriptExtract>(nullptr);
+    case dbOracle:
+      return std::make_unique<TOracleScriptExtract>(nullptr);
+    case dbSybaseASA:
+      return std::make_unique<TASAScriptExtract>(nullptr);
     default:
       return nullptr;
   }
@@ -175,7 +188,8 @@ void CompareHelp(std::ostream& Out) {
          "from DDL scripts or live databases and prints the update script that turns the\n"
          "target into the master.\n"
          "\n"
-         "  --dialect NAME    the SQL dialect: postgresql, mysql (MariaDB) or db2 (scripts only)\n"
+         "  --dialect NAME    the SQL dialect: postgresql, mysql (MariaDB), db2, oracle or\n"
+         "                    sqlanywhere (db2, oracle and sqlanywhere: scripts only)\n"
          "  --master FILE     a script of the master schema; repeat for several, read in order\n"
          "  --target FILE     a script of the target schema; repeat for several, read in order\n"
          "  --master-db URI   read the master schema from a database instead\n"
@@ -188,6 +202,12 @@ void CompareHelp(std::ostream& Out) {
          "A file name may hold the wildcards * and ? in its last part; the files it matches\n"
          "are read in name order. URI: postgresql:// or mysql://user:password@host:port/database.\n"
          "DB2 is compared from scripts only: there is no catalog URI for it.\n"
+         "Oracle (--dialect oracle) is compared from SQL*Plus scripts only: there is no\n"
+         "catalog URI for it.\n"
+         "SQL Anywhere (--dialect sqlanywhere) is compared from scripts only (statements ended\n"
+         "by a GO line): there is no catalog URI for it.\n"
+         "Firebird (--dialect firebird) reads isql scripts (SET TERM blocks) and databases\n"
+         "named firebird://user:password@host:port/path/to/database.fdb.\n"
          "\n"
          "The update script goes to standard output, messages to standard error.\n"
          "\n"
@@ -224,7 +244,7 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   if (!Dialect)
     return UsageFailure(
         Err, "compare",
-        "unknown dialect \"" + A.Dialect + "\" (supported: postgresql, mysql, db2)");
+        "unknown dialect \"" + A.Dialect + "\" (supported: postgresql, mysql, db2, oracle, firebird)");
 
   // The components: a holder and an extractor for each side (scripts or a database), and the
   // comparer over them. The comparer writes the script into an executor of its own, in the
@@ -269,6 +289,12 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   Comparer.SetDBTarget(&TargetHolder);
   Comparer.SetExtractorMaster(MasterSide.Extract.get());
   Comparer.SetExtractorTarget(TargetSide.Extract.get());
+  // Firebird 3 refuses writes to its system tables: descriptions go as COMMENT ON. Character
+  // sets and collations of columns are compared and written.
+  if (Dialect->DatabaseType == dbInterBase) {
+    Comparer.GetIBServerOptions().GetIBCompareOptions().SetUpdateDescriptionMode(udComment);
+    Comparer.GetIBServerOptions().GetIBCompareOptions().FldCharsetCompare = true;
+  }
 
   // Extraction and comparison one after the other: the comparison starts a new message list,
   // and the extraction's messages (statements passed over, say) are worth showing too.
@@ -302,6 +328,8 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   }
   Exec->OnErrorMessage = Quiet;
   Exec->SetConnection(TargetSide.Connection.get());
+  // A RECONNECT (Firebird) opens the target again with the executor's own options.
+  Exec->GetConnectionOptions().Assign(TargetSide.Connection->GetConnectionOptions());
   // A migration stops at its first failure: what follows was written on the assumption that
   // everything before it is there.
   Exec->BreakOnError = true;
