@@ -123,6 +123,7 @@ void ExtractHelp(std::ostream& Out) {
          "\n"
          "URIs: postgresql://user:password@host:port/database\n"
          "      mysql://user:password@host:port/database\n"
+         "      firebird://user:password@host:port/path/to/database.fdb\n"
          "Lines end in LF. A MySQL script begins with USE of the database it was read from.\n"
          "\n"
          "Messages go to standard error.\n"
@@ -167,7 +168,8 @@ int RunExtract(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   }
 
   // Firebird: the character sets and collations of columns are part of the script.
-  if (U.DatabaseType == dbInterBase) Objs->IBServerOptions.GetIBCompareOptions().FldCharsetCompare = true;
+  if (U.DatabaseType == dbInterBase)
+    Objs->IBServerOptions.GetIBCompareOptions().FldCharsetCompare = true;
   TStringList Lines;
   Objs->ExtractMetadata(Lines);
   const std::string Text = HostLineBreaks(Lines.GetText());
