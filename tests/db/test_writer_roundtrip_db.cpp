@@ -385,6 +385,26 @@ TEST_F(ExtractCommand, AnOutputThatCannotBeWrittenIsAnError) {
   EXPECT_NE(Out.find("varnel extract: error: cannot write " + Nowhere), std::string::npos) << Out;
 }
 
+TEST_F(ExtractCommand, AnOutputThatIsAPipeIsWrittenAndStaysAPipe) {
+  // A file renamed over a pipe or a device (/dev/null) would replace it: such an output is
+  // written as it stands.
+  FreshDatabase(SourceDatabase);
+  const std::string Fifo = TempFile("pipe");
+  const std::string Copy = TempFile("pipe_copy.sql");
+  std::filesystem::remove(Fifo);
+  std::string Out;
+  ASSERT_EQ(Shell("mkfifo " + ShellQuoted(Fifo), Out), 0) << Out;
+  EXPECT_EQ(Shell("timeout 60 cat " + ShellQuoted(Fifo) + " > " + ShellQuoted(Copy) + " & " +
+                      ShellQuoted(Program) + " extract --db " + ShellQuoted(PgURI(SourceDatabase)) +
+                      " --output " + ShellQuoted(Fifo) + "; wait",
+                  Out),
+            0)
+      << Out;
+  EXPECT_TRUE(std::filesystem::is_fifo(Fifo));
+  EXPECT_EQ(ReadFile(Copy).rfind("/* Database: " + SourceDatabase + " */\n", 0), 0u);
+  std::filesystem::remove(Fifo);
+}
+
 TEST_F(ExtractCommand, RefusedConnectionFailsAndLeavesTheOutputFileAlone) {
   // Port 1 of the loopback address: nothing listens there, the connection is refused.
   const std::string URI = "postgresql://qel:qel@127.0.0.1:1/" + SourceDatabase;
