@@ -5,6 +5,7 @@
 //   varnel compare --dialect postgresql --master FILE... --target FILE...
 //   varnel datacompare --master-db URI --target-db URI --table NAME [--key F1,F2]
 //                      [--script FILE] [--execute]
+//                      (a side may be odbc://DSN or odbc:CONNECTION-STRING)
 //   varnel extract --db URI [--output FILE]
 //
 // Exit codes: 0 success, 1 the run reported errors (they are printed), 2 bad arguments.
@@ -22,6 +23,7 @@
 #include "Files.h"
 #include "Strings.h"
 #include "Text.h"
+#include "qelConnection_ADODB.h"
 #include "qelConnection_FIBDB.h"
 #include "qelConnection_MyDACDB.h"
 #include "qelConnection_PGDACDB.h"
@@ -128,6 +130,11 @@ void DataCompareHelp(std::ostream& Out) {
          "URIs: postgresql://user:password@host:port/database\n"
          "      mysql://user:password@host:port/database\n"
          "      firebird://user:password@host:port/path/to/database.fdb\n"
+         "      odbc://DSN                  an ODBC data source of odbc.ini\n"
+         "      odbc:CONNECTION-STRING      an ODBC connection string, for example\n"
+         "        odbc:Driver={PostgreSQL Unicode};Server=h;Port=5432;Database=d;UID=u;PWD=p\n"
+         "An ODBC side finds its columns in the driver's column list; its key is the other\n"
+         "side's primary key unless --key names one.\n"
          "\n"
          "The last line of output is the summary: Equal: n, Inserted: n, Updated: n,\n"
          "Deleted: n, All: n.\n";
@@ -162,8 +169,8 @@ int DataCompareRun(const std::vector<std::string>& Args) {
   if (MasterURI.empty()) throw TUsageError{"--master-db is required"};
   if (TargetURI.empty()) throw TUsageError{"--target-db is required"};
   if (Table.empty()) throw TUsageError{"--table is required"};
-  const TDatabaseURI MU = ParseURI("--master-db", MasterURI);
-  const TDatabaseURI TU = ParseURI("--target-db", TargetURI);
+  const TDatabaseURI MU = ParseDataSource("--master-db", MasterURI);
+  const TDatabaseURI TU = ParseDataSource("--target-db", TargetURI);
 
   auto Master = MakeConnection(MU);
   auto Target = MakeConnection(TU);
@@ -184,6 +191,9 @@ int DataCompareRun(const std::vector<std::string>& Args) {
   if (KeyList.empty()) {
     KeysM = PrimaryKey(*Master, Table);
     KeysT = PrimaryKey(*Target, Table);
+    // A side whose catalog is not read here (ODBC) pairs its rows by the other side's key.
+    if (KeysM.empty() && MU.ConnectionType == cnADO) KeysM = KeysT;
+    if (KeysT.empty() && TU.ConnectionType == cnADO) KeysT = KeysM;
     if (KeysM.size() != KeysT.size()) {
       KeysM.clear();
       KeysT.clear();
@@ -236,6 +246,7 @@ struct TCommand {
 };
 
 int CompareRun(const std::vector<std::string>& Args) {
+  varnel_cli::ExitWhenWritten = true;
   return varnel_cli::RunCompare(Args, std::cout, std::cerr);
 }
 

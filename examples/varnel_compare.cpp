@@ -9,15 +9,19 @@
 // printing what they produced.
 #include "varnel_compare.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "Strings.h"
 #include "qelASAScriptExtract.h"
+#include "qelASEScriptExtract.h"
 #include "qelCustomScriptExtract.h"
 #include "qelDB2ScriptExtract.h"
 #include "qelDBStructure.h"
 #include "qelDatabaseExtract.h"
 #include "qelIBScriptExtract.h"
+#include "qelMSSQLScriptExtract.h"
 #include "qelMySQLScriptExtract.h"
 #include "qelOracleScriptExtract.h"
 #include "qelPGScriptExtract.h"
@@ -32,6 +36,8 @@
 using namespace qel;
 
 namespace varnel_cli {
+
+bool ExitWhenWritten = false;
 
 namespace {
 
@@ -51,6 +57,9 @@ const TDialect Dialects[] = {
     {"interbase", dbInterBase},
     {"oracle", dbOracle},
     {"sqlanywhere", dbSybaseASA},
+    {"mssql", dbMSSQL},
+    {"sqlserver", dbMSSQL},
+    {"ase", dbSybaseASE},
 };
 
 /// The script extractor of a dialect.
@@ -68,6 +77,10 @@ std::unique_ptr<TCustomScriptExtract> MakeExtractor(TDatabaseType DatabaseType) 
       return std::make_unique<TOracleScriptExtract>(nullptr);
     case dbSybaseASA:
       return std::make_unique<TASAScriptExtract>(nullptr);
+    case dbMSSQL:
+      return std::make_unique<TMSSQLScriptExtract>(nullptr);
+    case dbSybaseASE:
+      return std::make_unique<TASEScriptExtract>(nullptr);
     default:
       return nullptr;
   }
@@ -188,8 +201,9 @@ void CompareHelp(std::ostream& Out) {
          "from DDL scripts or live databases and prints the update script that turns the\n"
          "target into the master.\n"
          "\n"
-         "  --dialect NAME    the SQL dialect: postgresql, mysql (MariaDB), db2, oracle or\n"
-         "                    sqlanywhere (db2, oracle and sqlanywhere: scripts only)\n"
+         "  --dialect NAME    the SQL dialect: postgresql, mysql (MariaDB), db2, oracle,\n"
+         "                    sqlanywhere, mssql (SQL Server) or ase (Sybase ASE); db2,\n"
+         "                    oracle, sqlanywhere, mssql and ase: scripts only\n"
          "  --master FILE     a script of the master schema; repeat for several, read in order\n"
          "  --target FILE     a script of the target schema; repeat for several, read in order\n"
          "  --master-db URI   read the master schema from a database instead\n"
@@ -206,6 +220,8 @@ void CompareHelp(std::ostream& Out) {
          "catalog URI for it.\n"
          "SQL Anywhere (--dialect sqlanywhere) is compared from scripts only (statements ended\n"
          "by a GO line): there is no catalog URI for it.\n"
+         "SQL Server (--dialect mssql) and Sybase ASE (--dialect ase) are compared from\n"
+         "Transact-SQL scripts only (batches ended by a GO line).\n"
          "Firebird (--dialect firebird) reads isql scripts (SET TERM blocks) and databases\n"
          "named firebird://user:password@host:port/path/to/database.fdb.\n"
          "\n"
@@ -244,7 +260,7 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   if (!Dialect)
     return UsageFailure(Err, "compare",
                         "unknown dialect \"" + A.Dialect +
-                            "\" (supported: postgresql, mysql, db2, oracle, firebird)");
+                            "\" (supported: postgresql, mysql, db2, oracle, firebird, sqlanywhere, mssql, ase)");
 
   // The components: a holder and an extractor for each side (scripts or a database), and the
   // comparer over them. The comparer writes the script into an executor of its own, in the
@@ -285,6 +301,14 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
 
   Comparer.Name = "Varnel";
   Comparer.OnErrorMessage = Quiet;
+  // The lines of a script read are kept by its extractor for a host that shows them; this
+  // program does not, and with schemas of many thousand tables they weigh as much as a part
+  // of the schema. Each side's go as soon as it is read.
+  auto DropScriptText = [](TSide& Side) {
+    if (auto* S = dynamic_cast<TCustomScriptExtract*>(Side.Extract.get())) S->ScriptText.Clear();
+  };
+  Comparer.OnAfterExtractTarget = [&](TObject*) { DropScriptText(TargetSide); };
+  Comparer.OnAfterExtractMaster = [&](TObject*) { DropScriptText(MasterSide); };
   Comparer.SetDBMaster(&MasterHolder);
   Comparer.SetDBTarget(&TargetHolder);
   Comparer.SetExtractorMaster(MasterSide.Extract.get());
@@ -318,7 +342,16 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   Comparer.GetSQLExec()->GetScript(Lines, false);
   for (const std::string& Line : Lines) Out << Line << '\n';
   Out.flush();
-  if (!A.Execute) return ExitOk;
+  if (!A.Execute) {
+    if (ExitWhenWritten) {
+      // Everything is written: freeing some hundred thousand objects one by one would only
+      // delay the end of the process, which returns their memory at once.
+      Err.flush();
+      std::fflush(nullptr);
+      std::_Exit(ExitOk);
+    }
+    return ExitOk;
+  }
 
   // The comparer's own executor runs the script statement by statement on the target.
   auto* Exec = dynamic_cast<TSQLExec*>(Comparer.GetSQLExec());
