@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "Strings.h"
 #include "qelASAScriptExtract.h"
@@ -195,6 +196,28 @@ void PrintStop(const TSQLExec& Exec, std::ostream& Err) {
            "look at the target before running the update again\n";
 }
 
+/// A Firebird script names no server. A side read from one is taken for the server of the
+/// other side when that is a database, else for the newest server the library knows,
+/// Firebird 3 (ODS 12): its DDL sets defaults and NOT NULL, and its system tables are
+/// read-only.
+void AssumeFirebirdServer(TDBStructure& Master, bool MasterIsDb, TDBStructure& Target,
+                          bool TargetIsDb) {
+  TIBServerOptions Server;
+  Server.SQLServerVersion = st_Firebird_25;
+  Server.GetIBDatabaseOptions().ODSMajorVersion = 12;
+  if (MasterIsDb || TargetIsDb) {
+    const TIBServerOptions& Db = (TargetIsDb ? Target : Master).GetMetadata()->IBServerOptions;
+    Server.SQLServerVersion = Db.SQLServerVersion;
+    Server.GetIBDatabaseOptions().ODSMajorVersion = Db.GetIBDatabaseOptions().ODSMajorVersion;
+  }
+  for (auto [Holder, IsDb] : {std::pair{&Master, MasterIsDb}, std::pair{&Target, TargetIsDb}}) {
+    if (IsDb) continue;
+    TIBServerOptions& O = Holder->GetMetadata()->IBServerOptions;
+    O.SQLServerVersion = Server.SQLServerVersion;
+    O.GetIBDatabaseOptions().ODSMajorVersion = Server.GetIBDatabaseOptions().ODSMajorVersion;
+  }
+}
+
 }  // namespace
 
 const char* const CompareSummary =
@@ -230,7 +253,10 @@ void CompareHelp(std::ostream& Out) {
          "SQL Server (--dialect mssql) and Sybase ASE (--dialect ase) are compared from\n"
          "Transact-SQL scripts only (batches ended by a GO line).\n"
          "Firebird (--dialect firebird) reads isql scripts (SET TERM blocks) and databases\n"
-         "named firebird://user:password@host:port/path/to/database.fdb.\n"
+         "named firebird://user:password@host:port/path/to/database.fdb. With no database\n"
+         "on either side, the update script is written for Firebird 3, the newest server\n"
+         "the library knows (ALTER COLUMN for defaults and NOT NULL, no writes to the\n"
+         "system tables); a script compared with a database is taken for that server.\n"
          "\n"
          "The update script goes to standard output, messages to standard error.\n"
          "\n"
@@ -335,6 +361,9 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       Err << "varnel compare: error: the schemas could not be read\n";
     return ExitErrors;
   }
+  if (Dialect->DatabaseType == dbInterBase)
+    AssumeFirebirdServer(MasterHolder, MasterSide.Connection != nullptr, TargetHolder,
+                         TargetSide.Connection != nullptr);
   const bool Written = Comparer.CompareDatabases();
   PrintMessages(Comparer.MsgManager, Err, "compare", true);
   for (const std::string& Line : Comparer.WorkList) Err << "varnel compare: note: " << Line << '\n';
