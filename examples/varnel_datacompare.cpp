@@ -14,9 +14,11 @@
 
 #include "Strings.h"
 #include "Text.h"
+#include "qelClasses.h"
 #include "qelDBEngine.h"
 #include "qelSQL_Exec.h"
 #include "qelTableDataComparer.h"
+#include "qelTypes.h"
 #include "varnel_db.h"
 
 using namespace qel;
@@ -25,50 +27,88 @@ namespace varnel_cli {
 
 namespace {
 
-/// The primary key columns of Table, in key order, read from the catalog of C (which is
-/// connected for it); empty when the table has none or cannot be read.
-std::vector<std::string> PrimaryKey(TQELConnection& C, const std::string& Table) {
+/// What the catalog of one side says of the table: whether it is there and its primary key
+/// columns in key order. Known is false where the catalog is not read here (ODBC) or cannot be
+/// read; the comparer then reports what is wrong with the table.
+struct TTableFacts {
+  bool Known = false;
+  bool Exists = false;
   std::vector<std::string> Keys;
-  std::string SQL;
-  switch (C.GetDatabaseType()) {
-    case dbPostgreSQL:
-      SQL =
+};
+
+TTableFacts ReadTableFacts(TQELConnection& C, const std::string& Table) {
+  TTableFacts Facts;
+  std::vector<bool> Quoted;
+  std::vector<std::string> Parts = TCmpTableOptions::SplitTableName(Table, &Quoted);
+  const TDatabaseType Db = C.GetDatabaseType();
+  if (Parts.empty() || (Db != dbPostgreSQL && Db != dbMySQL && Db != dbInterBase)) return Facts;
+  // The name as the server stores it: a quoted part as written, else folded as the server
+  // folds unquoted names (Firebird keeps a mixed-case name and one that needs quotes, as the
+  // comparer does).
+  for (std::size_t I = 0; I < Parts.size(); ++I) {
+    if (Quoted[I]) continue;
+    if (Db == dbPostgreSQL) Parts[I] = LowerCase(Parts[I]);
+    const bool Mixed = Parts[I] != LowerCase(Parts[I]) && Parts[I] != UpperCase(Parts[I]);
+    const bool Plain = Parts[I].find_first_not_of(
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu"
+                           "vwxyz0123456789_$") == std::string::npos;
+    if (Db == dbInterBase && !Mixed && Plain) Parts[I] = UpperCase(Parts[I]);
+  }
+  const std::string Name = QuotedStr(Parts.back());
+  const std::string Schema = Parts.size() == 2 ? QuotedStr(Parts[0]) : std::string();
+  std::string Exists, Keys;
+  switch (Db) {
+    case dbPostgreSQL: {
+      const std::string Rel =
+          "pg_catalog.to_regclass(" +
+          QuotedStr(
+              (Schema.empty() ? "" : Quote_Ident(Parts[0], dbPostgreSQL, st_FireBird_15, 3) + ".") +
+              Quote_Ident(Parts.back(), dbPostgreSQL, st_FireBird_15, 3)) +
+          ")";
+      Exists = "select count(*) from pg_catalog.pg_class where oid = " + Rel + " and relkind = 'r'";
+      Keys =
           "select a.attname from pg_catalog.pg_index i join pg_catalog.pg_attribute a on "
           "a.attrelid = i.indrelid and a.attnum = any(i.indkey) where i.indisprimary and "
-          "i.indrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(" +
-          QuotedStr(LowerCase(Table)) +
-          ")) order by pg_catalog.array_position(i.indkey::int2[], a.attnum)";
+          "i.indrelid = " +
+          Rel + " order by pg_catalog.array_position(i.indkey::int2[], a.attnum)";
       break;
-    case dbMySQL:
-      SQL =
-          "select column_name from information_schema.key_column_usage where table_schema = "
-          "database() and table_name = " +
-          QuotedStr(Table) + " and constraint_name = 'PRIMARY' order by ordinal_position";
+    }
+    case dbMySQL: {
+      const std::string Where = "table_schema = " + (Schema.empty() ? "database()" : Schema) +
+                                " and table_name = " + Name;
+      Exists = "select count(*) from information_schema.tables where " + Where;
+      Keys = "select column_name from information_schema.key_column_usage where " + Where +
+             " and constraint_name = 'PRIMARY' order by ordinal_position";
       break;
-    case dbInterBase:
-      SQL =
+    }
+    default:  // Firebird has no schemas: a qualified name names no table
+      Exists = "select count(*) from rdb$relations where rdb$relation_name = " + Name +
+               (Schema.empty() ? "" : " and 1 = 0");
+      Keys =
           "select s.rdb$field_name from rdb$relation_constraints c join rdb$index_segments s "
           "on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = " +
-          QuotedStr(UpperCase(Table)) +
-          " and c.rdb$constraint_type = 'PRIMARY KEY' order by s.rdb$field_position";
+          Name + " and c.rdb$constraint_type = 'PRIMARY KEY' order by s.rdb$field_position";
       break;
-    default:
-      return Keys;
   }
   try {
     if (!C.GetConnected()) C.SetConnected(true);
-    if (!C.GetConnected()) return Keys;
+    if (!C.GetConnected()) return Facts;
     std::unique_ptr<TQELQuery> Q(C.CreateQuery(nullptr));
-    if (!Q) return Keys;
+    if (!Q) return Facts;
     Q->SetParamCheck(false);
-    Q->SetSQLText(SQL);
+    Q->SetSQLText(Exists);
     Q->Open();
-    for (; !Q->GetEof(); Q->Next()) Keys.push_back(Trim(Q->Fields().Fields(0)->AsString()));
+    Facts.Exists = !Q->GetEof() && Q->Fields().Fields(0)->AsInteger() > 0;
     Q->Close();
+    Q->SetSQLText(Keys);
+    Q->Open();
+    for (; !Q->GetEof(); Q->Next()) Facts.Keys.push_back(Trim(Q->Fields().Fields(0)->AsString()));
+    Q->Close();
+    Facts.Known = true;
   } catch (const std::exception&) {
-    Keys.clear();  // the comparer reports what is wrong with the table
+    Facts = TTableFacts{};  // the comparer reports what is wrong with the table
   }
-  return Keys;
+  return Facts;
 }
 
 std::vector<std::string> SplitList(const std::string& Text) {
@@ -88,10 +128,13 @@ std::vector<std::string> SplitList(const std::string& Text) {
 /// counts as if they were done. Executed is the executor that ran the written script on the
 /// target (nullptr when none ran); Immediate tells that the comparer ran each statement as it
 /// found it.
-std::string FailureSummary(const TTableDataComparer& Cmp, const TSQLExec* Executed, bool Immediate,
-                           bool TargetLost) {
+std::string FailureSummary(const TTableDataComparer& Cmp, bool Ran, const TSQLExec* Executed,
+                           bool Immediate, bool TargetLost) {
   const int Planned = Cmp.GetInsertedCount() + Cmp.GetUpdatedCount() + Cmp.GetDeletedCount();
   const std::string Of = " of the " + std::to_string(Planned) + " row change(s) found";
+  // A run that never reached the rows (a refused connection, a missing table) changed nothing.
+  if (!Ran || (Immediate && Cmp.GetAppliedCount() == 0 && !TargetLost))
+    return "Not completed: nothing was changed on the target.";
   // The statement the connection was lost under may have been committed before the loss.
   if (Immediate)
     return "Not completed: the target keeps " + std::to_string(Cmp.GetAppliedCount()) + Of +
@@ -129,7 +172,9 @@ void DataCompareHelp(std::ostream& Out) {
          "\n"
          "  --master-db URI   the database the rows are taken from\n"
          "  --target-db URI   the database to make equal to the master\n"
-         "  --table NAME      the table, on both sides\n"
+         "  --table NAME      the table, on both sides: a name in double quotes keeps its\n"
+         "                    case (--table '\"Items\"'), else it is taken as the server takes\n"
+         "                    an unquoted name; s.t is table t of schema s (MySQL: database s)\n"
          "  --key F1,F2       the key fields; by default each side's primary key, and without\n"
          "                    one every column (rows are then matched by all their values)\n"
          "  --script FILE     write the statements to FILE (large values to FILE with the\n"
@@ -138,7 +183,9 @@ void DataCompareHelp(std::ostream& Out) {
          "                    script is run, else each statement runs as it is found\n"
          "  --help            this text\n"
          "\n"
-         "Without --script and --execute the statements are written to standard output.\n"
+         "Without --script and --execute the statements are written to standard output as\n"
+         "they are made, large values inline as literals of the target's dialect; standard\n"
+         "output carries nothing but SQL (varnel datacompare ... | psql -1 -f -).\n"
          "URIs: postgresql://user:password@host:port/database\n"
          "      mysql://user:password@host:port/database\n"
          "      firebird://user:password@host:port/path/to/database.fdb\n"
@@ -148,8 +195,8 @@ void DataCompareHelp(std::ostream& Out) {
          "An ODBC side finds its columns in the driver's column list; its key is the other\n"
          "side's primary key unless --key names one.\n"
          "\n"
-         "The last line of output is the summary: Equal: n, Inserted: n, Updated: n,\n"
-         "Deleted: n, All: n. After a failure it says instead what the target holds:\n"
+         "Messages go to standard error, and last the summary: Equal: n, Inserted: n,\n"
+         "Updated: n, Deleted: n, All: n. After a failure it says instead what the target holds:\n"
          "with --script --execute the changes run as one transaction and are rolled back\n"
          "with the failure; with --execute alone each row is committed as it is written,\n"
          "and the line counts the rows kept.\n";
@@ -206,11 +253,27 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
   Cmp->OnLogNextLine = [&Summary](TObject*, const std::string& Text) {
     if (Text.rfind("Equal: ", 0) == 0) Summary = Text;
   };
+  // A side without the table is named before anything is read.
+  const TTableFacts FactsM = ReadTableFacts(*Master, Table);
+  const TTableFacts FactsT = ReadTableFacts(*Target, Table);
+  if ((FactsM.Known && !FactsM.Exists) || (FactsT.Known && !FactsT.Exists)) {
+    const bool NoM = FactsM.Known && !FactsM.Exists, NoT = FactsT.Known && !FactsT.Exists;
+    const std::string Which = NoM && NoT ? "Neither database has"
+                              : NoM      ? "The master database has no"
+                                         : "The target database has no";
+    TMsgManager Messages;
+    Messages.AddMsg(Which + " table " + Table +
+                        " (a name in double quotes keeps its case; s.t is table t of schema s).",
+                    mt_Err);
+    PrintMessages(Messages, Err, "datacompare", false);
+    Err << "Not completed: nothing was changed on the target.\n";
+    return ExitErrors;
+  }
   // Rows pair by key: the given one, else each side's primary key.
   std::vector<std::string> KeysM = SplitList(KeyList), KeysT = KeysM;
   if (KeyList.empty()) {
-    KeysM = PrimaryKey(*Master, Table);
-    KeysT = PrimaryKey(*Target, Table);
+    KeysM = FactsM.Keys;
+    KeysT = FactsT.Keys;
     // A side whose catalog is not read here (ODBC) pairs its rows by the other side's key.
     if (KeysM.empty() && MU.ConnectionType == cnADO) KeysM = KeysT;
     if (KeysT.empty() && TU.ConnectionType == cnADO) KeysT = KeysM;
@@ -233,19 +296,21 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
     Cmp->SetScriptFileName(Script);
     if (Execute) Cmp->SetSQLExec(Exec.get());
   } else {
+    // Standard output carries the statements alone, each written as it is made (nothing is held
+    // back), large values inline since there is no side file.
     Cmp->SetScriptFileName("");
-    Cmp->SetSQLExec(Exec.get());
+    Cmp->InlineBlobs = true;
+    const std::string Term = GenScriptTerm(TU.DatabaseType);
+    Cmp->OnAddResultSQL = [&Out, Term](TObject*, bool&, const std::string& aSQL, TStatType,
+                                       const std::string&, TDbObject,
+                                       TDbOperation) { Out << Trim(aSQL) << Term << "\r\n"; };
   }
 
   const bool Ran = Cmp->CompareData();
   bool Failed = !Ran || Cmp->MsgManager.GetIsErr();
   PrintMessages(Cmp->MsgManager, Err, "datacompare", false, {mt_Err, mt_Wrn});
 
-  if (Ran && !Failed && Script.empty() && !Execute) {
-    TStringList Lines;
-    Exec->GetScript(Lines, false);
-    Out << Lines.GetText();
-  }
+  Out.flush();
   const TSQLExec* Executed = nullptr;
   if (Ran && !Failed && Execute && !Script.empty() && Exec->GetStatementsCount() > 0) {
     // The written script, large values read back from its side file. It stops at its first
@@ -260,9 +325,9 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
   }
   Cmp->SetSQLExec(nullptr);
   if (Failed)
-    Out << FailureSummary(*Cmp, Executed, Immediate, Target->GetConnectionLost()) << '\n';
+    Err << FailureSummary(*Cmp, Ran, Executed, Immediate, Target->GetConnectionLost()) << '\n';
   else if (!Summary.empty())
-    Out << Summary << '\n';
+    Err << Summary << '\n';
   return Failed ? ExitErrors : ExitOk;
 }
 

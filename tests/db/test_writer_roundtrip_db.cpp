@@ -409,7 +409,10 @@ TEST_F(ExtractCommand, AnOutputThatIsAPipeIsWrittenAndStaysAPipe) {
 TEST_F(ExtractCommand, RefusedConnectionFailsAndLeavesTheOutputFileAlone) {
   // Port 1 of the loopback address: nothing listens there, the connection is refused.
   const std::string URI = "postgresql://qel:qel@127.0.0.1:1/" + SourceDatabase;
-  const std::string Kept = TempFile("kept.sql");
+  // A folder of this test's own, so that only what this run leaves there is looked at.
+  std::string Own = ::testing::TempDir() + "qel_wrt_refused_XXXXXX";
+  ASSERT_NE(mkdtemp(Own.data()), nullptr);
+  const std::string Kept = Own + "/kept.sql";
   WriteFile(Kept, "earlier content\n");
   std::string Out;
   EXPECT_EQ(Shell(ShellQuoted(Program) + " extract --db " + ShellQuoted(URI) + " --output " +
@@ -417,18 +420,19 @@ TEST_F(ExtractCommand, RefusedConnectionFailsAndLeavesTheOutputFileAlone) {
                   Out),
             1)
       << Out;
-  EXPECT_NE(Out.find("error"), std::string::npos) << Out;
+  // Said in a user's words, without the class and method the message came from.
+  EXPECT_NE(Out.find("varnel extract: error: Cannot connect to "), std::string::npos) << Out;
   EXPECT_EQ(ReadFile(Kept), "earlier content\n");
-  const std::string Fresh = TempFile("never.sql");
-  std::filesystem::remove(Fresh);
+  const std::string Fresh = Own + "/never.sql";
   EXPECT_EQ(Shell(ShellQuoted(Program) + " extract --db " + ShellQuoted(URI) + " -o " +
                       ShellQuoted(Fresh),
                   Out),
             1);
   EXPECT_FALSE(std::filesystem::exists(Fresh));
   // Nothing of the temporary file is left beside the output either.
-  for (const auto& E : std::filesystem::directory_iterator(::testing::TempDir()))
+  for (const auto& E : std::filesystem::directory_iterator(Own))
     EXPECT_EQ(E.path().filename().string().find(".varnel-"), std::string::npos) << E.path();
+  std::filesystem::remove_all(Own);
 }
 
 TEST_F(ExtractCommand, UnknownSchemesAreBadArgumentsAndUnreachableServersFailures) {
