@@ -6,9 +6,11 @@
 //                      [--script FILE] [--execute]
 #include "varnel_datacompare.h"
 
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Text.h"
 #include "qelClasses.h"
 #include "qelDBEngine.h"
+#include "qelDialects.h"
 #include "qelSQL_Exec.h"
 #include "qelTableDataComparer.h"
 #include "qelTypes.h"
@@ -207,8 +210,9 @@ void DataCompareHelp(std::ostream& Out) {
          "  --help            this text\n"
          "\n"
          "Without --script and --execute the statements are written to standard output as\n"
-         "they are made, large values inline as literals of the target's dialect; standard\n"
-         "output carries nothing but SQL (varnel datacompare ... | psql -1 -f -).\n"
+         "they are made (for a Firebird target once the run is over), large values inline\n"
+         "as literals of the target's dialect; standard output carries nothing but SQL\n"
+         "(varnel datacompare ... | psql -1 -f -).\n"
          "URIs: postgresql://user:password@host:port/database\n"
          "      mysql://user:password@host:port/database\n"
          "      firebird://user:password@host:port/path/to/database.fdb\n"
@@ -226,6 +230,51 @@ void DataCompareHelp(std::ostream& Out) {
 }
 
 namespace {
+
+/// Standard output of the statements. A Firebird script is held back until the run is over:
+/// a value too large for any statement isql-fb reads is found on the way, and then nothing of
+/// the script is written.
+class TStandardOutput {
+ public:
+  TStandardOutput(std::ostream& Out, TDatabaseType Target, bool Used)
+      : FOut(Out),
+        FTerm(GenScriptTerm(Target)),
+        FHeld(Used && Target == dbInterBase ? std::tmpfile() : nullptr, Close) {
+    if (Used && Target == dbInterBase && !FHeld)
+      throw std::runtime_error("Cannot create a temporary file.");
+  }
+  /// Standard output carries the statements alone, large values inline since there is no side
+  /// file; each is written as it is made, unless held back.
+  void Attach(TTableDataComparer& Cmp) {
+    Cmp.SetScriptFileName("");
+    Cmp.InlineBlobs = true;
+    Cmp.OnAddResultSQL = [this](TObject*, bool&, const std::string& aSQL, TStatType,
+                                const std::string&, TDbObject,
+                                TDbOperation) { Write(Trim(aSQL) + FTerm + "\r\n"); };
+  }
+  void Write(const std::string& Text) {
+    if (!FHeld)
+      FOut << Text;
+    else if (std::fwrite(Text.data(), 1, Text.size(), FHeld.get()) != Text.size())
+      throw std::runtime_error("Cannot write the temporary file.");
+  }
+  /// Writes what was held back when Keep; false when it was dropped.
+  bool Release(bool Keep) {
+    if (!FHeld) return true;
+    if (!Keep) return false;
+    std::rewind(FHeld.get());
+    char Buf[65536];
+    while (const std::size_t N = std::fread(Buf, 1, sizeof(Buf), FHeld.get()))
+      FOut.write(Buf, static_cast<std::streamsize>(N));
+    return true;
+  }
+
+ private:
+  static int Close(std::FILE* F) { return std::fclose(F); }
+  std::ostream& FOut;
+  std::string FTerm;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> FHeld;
+};
 
 /// Names the side (or both) whose catalog says it has no table Table; false when both may
 /// have it.
@@ -340,6 +389,7 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
   Cmp->GetScriptOptions().Connect = false;
 
   const bool Immediate = Execute && Script.empty();
+  TStandardOutput StdOut(Out, TU.DatabaseType, !Execute && Script.empty());
   if (Immediate) {
     Cmp->SetUpdateImmediately(true);
     Cmp->SetScriptFileName("");
@@ -350,20 +400,18 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
     Cmp->SetScriptFileName(Script);
     if (Execute) Cmp->SetSQLExec(Exec.get());
   } else {
-    // Standard output carries the statements alone, each written as it is made (nothing is held
-    // back), large values inline since there is no side file.
-    Cmp->SetScriptFileName("");
-    Cmp->InlineBlobs = true;
-    const std::string Term = GenScriptTerm(TU.DatabaseType);
-    Cmp->OnAddResultSQL = [&Out, Term](TObject*, bool&, const std::string& aSQL, TStatType,
-                                       const std::string&, TDbObject,
-                                       TDbOperation) { Out << Trim(aSQL) << Term << "\r\n"; };
+    StdOut.Attach(*Cmp);
   }
 
   const bool Ran = Cmp->CompareData();
   bool Failed = !Ran || Cmp->MsgManager.GetIsErr();
   if (Failed && !KeyList.empty()) CheckKeyColumns(*Cmp, Table);
   PrintMessages(Cmp->MsgManager, Err, "datacompare", false, {mt_Err, mt_Wrn});
+  if (!StdOut.Release(!Cmp->GetValueTooLarge())) {
+    Err << "Nothing was written to standard output: write the rows with --script FILE (large "
+           "values go to FILE.LOB) or with --execute.\n";
+    return ExitErrors;
+  }
 
   Out.flush();
   const TSQLExec* Executed = nullptr;
