@@ -1,6 +1,9 @@
 // Database URIs of the example program and the connections and catalog extractors made from them.
 #include "varnel_db.h"
 
+#include <string>
+#include <vector>
+
 #include "Files.h"
 #include "Text.h"
 #include "qelDatabaseExtract.h"
@@ -11,8 +14,8 @@ using namespace qel;
 namespace varnel_cli {
 
 // ---------------------------------------------------------------------------------------------
-// Database URIs: postgresql://, mysql:// (also mariadb://) and firebird://
-// user:password@host:port/database. User and password may be percent-encoded.
+// Database URIs: scheme://user:password@host:port/database, with the schemes the dialects
+// register (TDialect::URISchemes). User and password may be percent-encoded.
 
 namespace {
 
@@ -50,6 +53,27 @@ std::string ConnectionStringEntry(const std::string& Text, const char* Key) {
   return std::string();
 }
 
+/// The dialect whose URIs have the scheme Name (lower case); nullptr when there is none.
+const TDialect* DialectOfScheme(const std::string& Name) {
+  for (const TDialect* D : Dialects().All())
+    for (const std::string& Scheme : D->URISchemes)
+      if (Scheme == Name) return D;
+  return nullptr;
+}
+
+/// The URI forms the program reads, for messages: "postgresql://, mysql:// or firebird://",
+/// with the ODBC forms after them when Odbc.
+std::string URIForms(bool Odbc) {
+  std::vector<std::string> Forms;
+  for (const TDialect* D : Dialects().All())
+    if (!D->URISchemes.empty()) Forms.push_back(D->URISchemes.front() + "://");
+  if (Odbc) Forms.insert(Forms.end(), {"odbc://DSN", "odbc:CONNECTION-STRING"});
+  std::string R;
+  for (std::size_t I = 0; I < Forms.size(); ++I)
+    R += (I == 0 ? "" : I + 1 == Forms.size() ? " or " : ", ") + Forms[I];
+  return R;
+}
+
 }  // namespace
 
 TDatabaseURI ParseURI(const std::string& Option, const std::string& Text, bool Odbc) {
@@ -59,20 +83,11 @@ TDatabaseURI ParseURI(const std::string& Option, const std::string& Text, bool O
     throw TUsageError{Option +
                       ": not a database URI (scheme://user:password@host:port/db): " + Text};
   const std::string Name = LowerCase(Text.substr(0, Scheme));
-  if (Name == "postgresql" || Name == "postgres") {
-    U.ConnectionType = cnPostgresDAC;
-    U.DatabaseType = dbPostgreSQL;
-  } else if (Name == "mysql" || Name == "mariadb") {
-    U.ConnectionType = cnMyDAC;
-    U.DatabaseType = dbMySQL;
-  } else if (Name == "firebird") {
-    U.ConnectionType = cnFIB;
-    U.DatabaseType = dbInterBase;
-  } else {
-    throw TUsageError{
-        Option + ": unknown scheme \"" + Name + "\" (postgresql://, mysql://" +
-        (Odbc ? ", firebird://, odbc://DSN or odbc:CONNECTION-STRING)" : " or firebird://)")};
-  }
+  const TDialect* Dialect = DialectOfScheme(Name);
+  if (!Dialect)
+    throw TUsageError{Option + ": unknown scheme \"" + Name + "\" (" + URIForms(Odbc) + ")"};
+  U.ConnectionType = Dialect->ConnectionType;
+  U.DatabaseType = Dialect->DatabaseType;
   std::string Rest = Text.substr(Scheme + 3);
   const std::size_t Slash = Rest.find('/');
   std::string Authority = Rest.substr(0, Slash);
@@ -97,14 +112,7 @@ TDatabaseURI ParseURI(const std::string& Option, const std::string& Text, bool O
   if (Trim(U.Host).empty())
     throw TUsageError{Option +
                       ": the URI names no host (write localhost for this machine): " + Text};
-  if (U.DatabaseType == dbInterBase) {
-    // A Firebird database is a path on the server: firebird://h:3050//srv/db.fdb and
-    // firebird://h:3050/srv/db.fdb both name /srv/db.fdb; a single name is an alias, and a
-    // drive letter ("C:/db.fdb") a Windows path.
-    const bool Drive = Path.size() > 1 && Path[1] == ':';
-    if (!Path.empty() && Path[0] != '/' && !Drive && Path.find('/') != std::string::npos)
-      Path = "/" + Path;
-  }
+  if (Dialect->DatabaseOfPath) Path = Dialect->DatabaseOfPath(Path);
   U.Database = PercentDecode(Path);
   if (U.Database.empty()) throw TUsageError{Option + ": the URI names no database: " + Text};
   return U;
@@ -167,7 +175,8 @@ std::unique_ptr<TQELConnection> MakeConnection(const TDatabaseURI& U) {
   O.Password = U.Password;
   O.SetDatabaseName(U.Database);
   O.ConnectionString = U.ConnectionString;
-  if (U.DatabaseType == dbInterBase) C->GetIBServerOptions().SQLServerVersion = st_Firebird_25;
+  if (const TDialect* D = FindDialect(U.DatabaseType); D && D->SetUpConnection)
+    D->SetUpConnection(*C);
   // Connection failures come back as the comparer's errors; nothing is shown twice.
   C->OnErrorMessage = [](TObject*, const std::string&) {};
   return C;
