@@ -90,11 +90,17 @@ std::vector<std::string> SplitList(const std::string& Text) {
 /// The last line of a run that did not end well: what the target holds now, never the planned
 /// counts as if they were done. Executed is the executor that ran the written script on the
 /// target (nullptr when none ran); Immediate tells that the comparer ran each statement as it
-/// found it.
+/// found it; Written counts the statements written to standard output (-1: none go there).
 std::string FailureSummary(const TTableDataComparer& Cmp, bool Ran, const TSQLExec* Executed,
-                           bool Immediate, bool TargetLost) {
+                           bool Immediate, bool TargetLost, int Written) {
   const int Planned = Cmp.GetInsertedCount() + Cmp.GetUpdatedCount() + Cmp.GetDeletedCount();
   const std::string Of = " of the " + std::to_string(Planned) + " row change(s) found";
+  // This program changed nothing, but the client reading the pipe may have run (and
+  // committed) what it was sent before the stop.
+  if (Written > 0)
+    return "Not completed: the " + std::to_string(Written) +
+           " statement(s) made before the run stopped went to standard output; whatever reads "
+           "it may have run them on the target.";
   // A run that never reached the rows (a refused connection, a missing table) changed nothing.
   if (!Ran || (Immediate && Cmp.GetAppliedCount() == 0 && !TargetLost))
     return "Not completed: nothing was changed on the target.";
@@ -152,11 +158,13 @@ void DataCompareHelp(std::ostream& Out) {
          "                    script is run, else each statement runs as it is found; the\n"
          "                    first statement the target refuses ends the run\n"
          "  --help            this text\n"
+         "  --version         the program's version\n"
          "\n"
          "Without --script and --execute the statements are written to standard output as\n"
          "they are made (for a Firebird target once the run is over), large values inline\n"
          "as literals of the target's dialect; standard output carries nothing but SQL\n"
-         "(varnel datacompare ... | psql -1 -f -).\n"
+         "(varnel datacompare ... | psql -1 -v ON_ERROR_STOP=1 -f -: without ON_ERROR_STOP\n"
+         "psql goes on past a refused row and exits 0 with nothing changed).\n"
          "URIs: postgresql://user:password@host:port/database\n"
          "      mysql://user:password@host:port/database\n"
          "      firebird://user:password@host:port/path/to/database.fdb\n"
@@ -191,9 +199,13 @@ class TStandardOutput {
     Cmp.SetScriptFileName("");
     Cmp.InlineBlobs = true;
     Cmp.OnAddResultSQL = [this](TObject*, bool&, const std::string& aSQL, TStatType,
-                                const std::string&, TDbObject,
-                                TDbOperation) { Write(Trim(aSQL) + FTerm + "\r\n"); };
+                                const std::string&, TDbObject, TDbOperation) {
+      Write(Trim(aSQL) + FTerm + "\r\n");
+      ++FWritten;
+    };
   }
+  /// The statements written (or held back) so far.
+  int Written() const { return FWritten; }
   void Write(const std::string& Text) {
     if (!FHeld)
       FOut << Text;
@@ -215,6 +227,7 @@ class TStandardOutput {
   static int Close(std::FILE* F) { return std::fclose(F); }
   std::ostream& FOut;
   std::string FTerm;
+  int FWritten = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> FHeld;
 };
 
@@ -262,6 +275,7 @@ struct TDataCompareArgs {
   std::string MasterURI, TargetURI, Table, Script, KeyList;
   bool Execute = false;
   bool Help = false;
+  bool Version = false;
 };
 
 /// Reads the arguments; a bad one raises TUsageError.
@@ -271,6 +285,10 @@ TDataCompareArgs ReadDataCompareArgs(const std::vector<std::string>& Args) {
     std::string V;
     if (Args[I] == "--help" || Args[I] == "-h") {
       A.Help = true;
+      return A;
+    }
+    if (Args[I] == "--version") {
+      A.Version = true;
       return A;
     }
     if (TakeValue(Args, I, "--master-db", V)) {
@@ -300,6 +318,10 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
   const TDataCompareArgs A = ReadDataCompareArgs(Args);
   if (A.Help) {
     DataCompareHelp(Out);
+    return ExitOk;
+  }
+  if (A.Version) {
+    Out << VersionLine();
     return ExitOk;
   }
   const std::string &MasterURI = A.MasterURI, &TargetURI = A.TargetURI, &Table = A.Table,
@@ -390,7 +412,9 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
   }
   Cmp->SetSQLExec(nullptr);
   if (Failed)
-    Err << FailureSummary(*Cmp, Ran, Executed, Immediate, Target->GetConnectionLost()) << '\n';
+    Err << FailureSummary(*Cmp, Ran, Executed, Immediate, Target->GetConnectionLost(),
+                          ToStdOut ? StdOut.Written() : -1)
+        << '\n';
   else if (!Summary.empty())
     Err << Summary << '\n';
   return Failed ? ExitErrors : ExitOk;

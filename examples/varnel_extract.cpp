@@ -39,6 +39,7 @@ std::string SchemeName(TDatabaseType DatabaseType) {
 struct TExtractArguments {
   std::string URI, Output;
   bool Help = false;
+  bool Version = false;
 };
 
 TExtractArguments ReadExtractArguments(const std::vector<std::string>& Args) {
@@ -47,6 +48,8 @@ TExtractArguments ReadExtractArguments(const std::vector<std::string>& Args) {
     std::string V;
     if (Args[I] == "--help" || Args[I] == "-h") {
       A.Help = true;
+    } else if (Args[I] == "--version") {
+      A.Version = true;
     } else if (TakeValue(Args, I, "--db", V)) {
       A.URI = V;
     } else if (TakeValue(Args, I, "--output", V) || TakeValue(Args, I, "-o", V)) {
@@ -56,7 +59,7 @@ TExtractArguments ReadExtractArguments(const std::vector<std::string>& Args) {
       throw TUsageError{"unknown argument: " + Args[I]};
     }
   }
-  if (!A.Help && A.URI.empty()) throw TUsageError{"--db is required"};
+  if (!A.Help && !A.Version && A.URI.empty()) throw TUsageError{"--db is required"};
   return A;
 }
 
@@ -125,6 +128,7 @@ void ExtractHelp(std::ostream& Out) {
          "  -o, --output FILE write the script to FILE instead of standard output; FILE is\n"
          "                    replaced only when the whole script was written\n"
          "  --help            this text\n"
+         "  --version         the program's version\n"
          "\n"
          "URIs: postgresql://user:password@host:port/database\n"
          "      mysql://user:password@host:port/database\n"
@@ -146,6 +150,10 @@ int RunExtract(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     A = ReadExtractArguments(Args);
     if (A.Help) {
       ExtractHelp(Out);
+      return ExitOk;
+    }
+    if (A.Version) {
+      Out << VersionLine();
       return ExitOk;
     }
     U = ParseDataSource("--db", A.URI);
