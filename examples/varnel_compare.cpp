@@ -31,6 +31,11 @@ bool ExitWhenWritten = false;
 
 namespace {
 
+/// The dialects this command reads scripts of: those with a script extractor.
+bool ReadsScripts(const TDialect& D) {
+  return static_cast<bool>(D.MakeScriptExtractor);
+}
+
 /// One side of the comparison: read from scripts or from a database.
 struct TSide {
   std::unique_ptr<TCustomExtract> Extract;
@@ -182,12 +187,12 @@ void MakeSide(TSide& Side, const TDialect& Dialect, const std::string& DialectNa
     // converts its schema to the target's dialect.
     const bool Master = std::string(Option) == "--master-db";
     const TDatabaseURI U = Master ? ParseDataSource(Option, URI) : ParseURI(Option, URI);
-    const bool OLEDB = U.DatabaseType == dbCustomOLEDB || U.DatabaseType == dbMSAccess;
-    if (U.DatabaseType != Dialect.DatabaseType && !OLEDB)
+    const bool OLEDB = U.DatabaseType() == dbCustomOLEDB || U.DatabaseType() == dbMSAccess;
+    if (U.DatabaseType() != Dialect.DatabaseType && !OLEDB)
       throw TUsageError{std::string(Option) + ": the database is not of the dialect " +
                         DialectName};
     Side.Connection = MakeConnection(U);
-    auto DB = MakeCatalogExtractor(U.DatabaseType);
+    auto DB = MakeCatalogExtractor(U.DatabaseType());
     DB->SetConnection(Side.Connection.get());
     Side.Extract = std::move(DB);
   } else {
@@ -302,6 +307,9 @@ const char* const CompareSummary =
     "print the update script that turns a target schema into a master schema";
 
 void CompareHelp(std::ostream& Out) {
+  std::vector<std::string> ScriptsOnly;
+  for (const TDialect* D : DialectsWith(ReadsScripts))
+    if (D->URISchemes.empty()) ScriptsOnly.push_back(D->Name);
   Out << "Usage: varnel compare --dialect NAME (--master FILE... | --master-db URI)\n"
          "                      (--target FILE... | --target-db URI) [--execute]\n"
          "\n"
@@ -309,10 +317,11 @@ void CompareHelp(std::ostream& Out) {
          "from DDL scripts or live databases and prints the update script that turns the\n"
          "target into the master.\n"
          "\n"
-         "  --dialect NAME    the SQL dialect: postgresql, mysql (MariaDB), firebird, db2,\n"
-         "                    oracle, sqlanywhere, mssql (SQL Server) or ase (Sybase ASE);\n"
-         "                    db2, oracle, sqlanywhere, mssql and ase: scripts only\n"
-         "  --master FILE     a script of the master schema; repeat for several, read in order\n"
+      << WrapText("  --dialect NAME    the SQL dialect: " +
+                      ListText(DialectNames(DialectsWith(ReadsScripts))) + "; " +
+                      ListText(ScriptsOnly, " and ") + ": scripts only",
+                  20)
+      << "  --master FILE     a script of the master schema; repeat for several, read in order\n"
          "  --target FILE     a script of the target schema; repeat for several, read in order\n"
          "  --master-db URI   read the master schema from a database instead (also an ODBC\n"
          "                    source, converted to the dialect)\n"
@@ -324,10 +333,8 @@ void CompareHelp(std::ostream& Out) {
          "\n"
          "A file name may hold the wildcards * and ? in its last part; the files it matches\n"
          "are read in name order.\n"
-         "URIs: postgresql://user:password@host:port/database\n"
-         "      mysql://user:password@host:port/database\n"
-         "      firebird://user:password@host:port/path/to/database.fdb\n"
-         "      odbc://DSN or odbc:CONNECTION-STRING (the master only)\n"
+      << URIHelpLines()
+      << "      odbc://DSN or odbc:CONNECTION-STRING (the master only)\n"
          "DB2 is compared from scripts only: there is no catalog URI for it.\n"
          "Oracle (--dialect oracle) is compared from SQL*Plus scripts only: there is no\n"
          "catalog URI for it.\n"
@@ -370,13 +377,11 @@ int RunCompare(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     Out << VersionLine();
     return ExitOk;
   }
-  // The dialects this command reads scripts of: those with a script extractor.
   const TDialect* Dialect = FindDialect(LowerCase(A.Dialect));
-  if (!Dialect || !Dialect->MakeScriptExtractor)
-    return UsageFailure(
-        Err, "compare",
-        "unknown dialect \"" + A.Dialect +
-            "\" (supported: postgresql, mysql, db2, oracle, firebird, sqlanywhere, mssql, ase)");
+  if (!Dialect || !ReadsScripts(*Dialect))
+    return UsageFailure(Err, "compare",
+                        "unknown dialect \"" + A.Dialect + "\" (supported: " +
+                            ListText(DialectNames(DialectsWith(ReadsScripts)), ", ") + ")");
 
   TProgressLine Progress(Err);
   TComparison C;

@@ -194,10 +194,8 @@ void DataCompareHelp(std::ostream& Out) {
          "as literals of the target's dialect; standard output carries nothing but SQL\n"
          "(varnel datacompare ... | psql -1 -v ON_ERROR_STOP=1 -f -: without ON_ERROR_STOP\n"
          "psql goes on past a refused row and exits 0 with nothing changed).\n"
-         "URIs: postgresql://user:password@host:port/database\n"
-         "      mysql://user:password@host:port/database\n"
-         "      firebird://user:password@host:port/path/to/database.fdb\n"
-         "      odbc://DSN                  an ODBC data source of odbc.ini\n"
+      << URIHelpLines()
+      << "      odbc://DSN                  an ODBC data source of odbc.ini\n"
          "      odbc:CONNECTION-STRING      an ODBC connection string, for example\n"
          "        odbc:Driver={PostgreSQL Unicode};Server=h;Port=5432;Database=d;UID=u;PWD=p\n"
          "An ODBC side finds its columns in the driver's column list; its key is the other\n"
@@ -538,7 +536,7 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
   auto Master = MakeConnection(MU);
   auto Target = MakeConnection(TU);
   auto Exec = std::make_unique<TSQLExec>(nullptr);
-  Exec->DatabaseType = TU.DatabaseType;
+  Exec->DatabaseType = TU.DatabaseType();
   auto Cmp = std::make_unique<TTableDataComparer>(nullptr);
   Cmp->SetQELConnectionMaster(Master.get());
   Cmp->SetQELConnectionTarget(Target.get());
@@ -566,8 +564,8 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
     KeysM = FactsM.Keys;
     KeysT = FactsT.Keys;
     // A side whose catalog is not read here (ODBC) pairs its rows by the other side's key.
-    if (KeysM.empty() && MU.ConnectionType == cnADO) KeysM = KeysT;
-    if (KeysT.empty() && TU.ConnectionType == cnADO) KeysT = KeysM;
+    if (KeysM.empty() && MU.ConnectionType() == cnADO) KeysM = KeysT;
+    if (KeysT.empty() && TU.ConnectionType() == cnADO) KeysT = KeysM;
     if (KeysM.size() != KeysT.size()) {
       KeysM.clear();
       KeysT.clear();
@@ -581,7 +579,7 @@ int DataCompare(const std::vector<std::string>& Args, std::ostream& Out, std::os
 
   const bool Immediate = Execute && Script.empty();
   const bool ToStdOut = !Execute && Script.empty();
-  TStandardOutput StdOut(Out, TU.DatabaseType, ToStdOut && Cmp->TargetLimitsStatementSize());
+  TStandardOutput StdOut(Out, TU.DatabaseType(), ToStdOut && Cmp->TargetLimitsStatementSize());
   std::unique_ptr<TStatementSpool> Spool;
   if (Immediate) {
     // Stopped by a signal, the run takes the answer to its round trip under way and ends.

@@ -33,9 +33,18 @@ namespace varnel_cli {
 namespace {
 
 /// The scheme name of a dialect for messages.
-std::string SchemeName(TDatabaseType DatabaseType) {
-  const TDialect* D = FindDialect(DatabaseType);
+std::string SchemeName(const TDialect* D) {
   return D && !D->URISchemes.empty() ? D->URISchemes.front() : "this";
+}
+
+/// The URI schemes of the dialects whose catalogs this command reads, and ODBC: "postgresql,
+/// mysql, firebird or odbc".
+std::string CatalogSchemes() {
+  std::vector<std::string> Schemes = SchemeNames(DialectsWith([](const TDialect& D) {
+    return !D.URISchemes.empty() && static_cast<bool>(D.MakeCatalogExtractor);
+  }));
+  Schemes.push_back("odbc");
+  return ListText(Schemes);
 }
 
 struct TExtractArguments {
@@ -135,10 +144,8 @@ void ExtractHelp(std::ostream& Out) {
          "  --help            this text\n"
          "  --version         the program's version\n"
          "\n"
-         "URIs: postgresql://user:password@host:port/database\n"
-         "      mysql://user:password@host:port/database\n"
-         "      firebird://user:password@host:port/path/to/database.fdb\n"
-         "      odbc://DSN or odbc:CONNECTION-STRING (an ODBC source: tables, views, columns,\n"
+      << URIHelpLines()
+      << "      odbc://DSN or odbc:CONNECTION-STRING (an ODBC source: tables, views, columns,\n"
          "        keys and indexes as the driver answers them)\n"
          "Lines end in LF. A MySQL script begins with USE of the database it was read from.\n"
          "\n"
@@ -162,10 +169,10 @@ int RunExtract(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       return ExitOk;
     }
     U = ParseDataSource("--db", A.URI);
-    Extractor = MakeCatalogExtractor(U.DatabaseType);
+    Extractor = MakeCatalogExtractor(U.DatabaseType());
     if (!Extractor)
-      throw TUsageError{"--db: the " + SchemeName(U.DatabaseType) +
-                        " dialect has no catalog extractor (postgresql, mysql, firebird or odbc)"};
+      throw TUsageError{"--db: the " + SchemeName(U.Dialect) +
+                        " dialect has no catalog extractor (" + CatalogSchemes() + ")"};
   } catch (const TUsageError& E) {
     return UsageFailure(Err, "extract", E.Text);
   }
@@ -187,8 +194,7 @@ int RunExtract(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     return ExitErrors;
   }
 
-  if (const TDialect* D = FindDialect(U.DatabaseType); D && D->SetUpExtractedScript)
-    D->SetUpExtractedScript(*Objs);
+  if (U.Dialect && U.Dialect->SetUpExtractedScript) U.Dialect->SetUpExtractedScript(*Objs);
   TStringList Lines;
   Objs->ExtractMetadata(Lines);
   const std::string Text = HostLineBreaks(Lines.GetText());
